@@ -1,0 +1,62 @@
+#include "cli/Commands.h"
+
+#include <QCoreApplication>
+
+#include <unistd.h>
+
+using namespace gemmary::cli;
+
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: gemmary-cli COMMAND [OPTIONS] [PATH...]\n"
+    "\n"
+    "Finds duplicate files, as the Gemmary desktop program does.\n"
+    "\n"
+    "Commands:\n"
+    "  search  [OPTIONS] [PATH...]            groups of duplicates\n"
+    "  list    [OPTIONS] [PATH...]            every file the masks and filters keep\n"
+    "  match   --root ROOT --mask TEXT PATH...  check a mask list against paths\n"
+    "\n"
+    "Run 'gemmary-cli COMMAND --help' for the options of a command.\n"
+    "  -h, --help     show this help\n"
+    "  -v, --version  show the version\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("gemmary-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(GEMMARY_VERSION));
+
+    // The raw bytes: paths need not be valid UTF-8.
+    QList<QByteArray> args;
+    for (int i = 2; i < argc; ++i)
+        args.append(QByteArray(argv[i]));
+    const QByteArray command = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+
+    Io io;
+    io.errIsTerminal = isatty(STDERR_FILENO) == 1;
+
+    if (command == "search")
+        return RunSearch(args, io);
+    if (command == "list")
+        return RunList(args, io);
+    if (command == "match")
+        return RunMatch(args, io);
+    if (command == "-h" || command == "--help" || command == "help") {
+        Write(io.out, kUsage);
+        return kExitOk;
+    }
+    if (command == "-v" || command == "--version") {
+        Write(io.out, "gemmary-cli " GEMMARY_VERSION "\n");
+        return kExitOk;
+    }
+    if (command.isEmpty())
+        Write(io.err, "gemmary-cli: a command is missing.\n\n");
+    else
+        Write(io.err, "gemmary-cli: unknown command '" + command + "'.\n\n");
+    Write(io.err, kUsage);
+    return kExitUsage;
+}

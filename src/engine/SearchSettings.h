@@ -1,0 +1,39 @@
+#pragma once
+// The configuration one search runs with, and its place in the user's profile.
+
+#include "engine/FileFilter.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+namespace gemmary {
+
+class MountTable;
+
+struct SearchSettings {
+    QString lastSaveFile;
+    QString fileMask = QStringLiteral("*.*");
+    FileFilter filter;
+    QString drives;
+
+    bool operator==(const SearchSettings&) const = default;
+};
+
+// The profile: QSettings in INI format, organisation "Brellow Software Inc.", application "Gemmary".
+// Load never fails: what cannot be read takes its default. An empty path list becomes the mount
+// points of the local fixed disks of `mounts`.
+SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts);
+// Writes all ten values. Returns false when the profile could not be written (nothing else is lost).
+bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings);
+
+// Convenience for the programs: the user's profile file and this machine's mount table.
+SearchSettings LoadUserSearchSettings();
+bool SaveUserSearchSettings(const SearchSettings& settings);
+
+// Cuts a path-list or mask-list text: a piece between two separators counts even when empty,
+// the piece after the last separator only when it is not empty.
+QStringList SplitList(const QString& text, const QString& separator);
+
+} // namespace gemmary
