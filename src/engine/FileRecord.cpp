@@ -1,21 +1,325 @@
-// Placeholder until checksums land.
 #include "engine/FileRecord.h"
+
+#include "engine/Posix.h"
+
+#include <libdeflate.h>
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <sys/stat.h>
 
 namespace gemmary {
 
-quint32 Crc32Update(quint32, const void*, qsizetype) { return 0; }
-ReadResult ReadContentDigest(const QByteArray&, FileSize, ContentDigest&) { return ReadResult::Failed; }
-ReadResult ReadFirstBlock(const QByteArray&, FileSize, char*, qsizetype) { return ReadResult::Failed; }
-ContentDigest DigestOf(const char*, qsizetype) { return {}; }
-FileTime UtcToLocal(FileTime utc) { return utc; }
+// ---- Local time -------------------------------------------------------------------------------
 
-FileRecord::FileRecord(const ListingEntry& entry, const QByteArray& folder)
-    : attributes(entry.attributes), creationTime(entry.creationTime), accessTime(entry.accessTime),
-      writeTime(entry.writeTime), size(entry.size), id(entry.id), folder_(folder), name_(entry.name)
+namespace {
+
+qint64 OffsetAt(time_t seconds)
 {
+    struct tm parts {};
+    if (!localtime_r(&seconds, &parts))
+        return 0;
+    return parts.tm_gmtoff;
 }
 
-bool FileRecord::ComputeChecksums() { return false; }
-void FileRecord::SetChecksums(ReadResult, const ContentDigest&) {}
+// The offset changes only at transitions, a few per year. Each hour's offset is remembered when
+// it is the same at both ends of the hour; an hour holding a transition (some fall on half hours)
+// is asked about instant by instant.
+struct OffsetCache {
+    static constexpr qint64 kBucketSeconds = 3600;
+    static constexpr int kSlots = 256;
+    static constexpr qint64 kMixed = std::numeric_limits<qint64>::min();
+
+    struct Slot {
+        qint64 bucket = std::numeric_limits<qint64>::min();
+        qint64 offset = 0;
+    };
+    Slot slots[kSlots];
+
+    qint64 Offset(qint64 seconds)
+    {
+        const qint64 bucket = seconds >= 0 ? seconds / kBucketSeconds
+                                           : -((-seconds + kBucketSeconds - 1) / kBucketSeconds);
+        Slot& slot = slots[quint64(bucket) % kSlots];
+        if (slot.bucket != bucket) {
+            const qint64 start = bucket * kBucketSeconds;
+            const qint64 first = OffsetAt(time_t(start));
+            const qint64 last = OffsetAt(time_t(start + kBucketSeconds - 1));
+            slot.bucket = bucket;
+            slot.offset = first == last ? first : kMixed;
+        }
+        return slot.offset != kMixed ? slot.offset : OffsetAt(time_t(seconds));
+    }
+};
+
+} // namespace
+
+FileTime UtcToLocal(FileTime utc)
+{
+    thread_local OffsetCache cache;
+    const qint64 offset = cache.Offset(utc.toUnixSeconds());
+    return FileTime{utc.ticks + offset * FileTime::kTicksPerSecond};
+}
+
+// ---- Checksums --------------------------------------------------------------------------------
+
+quint32 Crc32Update(quint32 crc, const void* bytes, qsizetype count)
+{
+    if (!bytes)
+        return 0;
+    return quint32(libdeflate_crc32(crc, bytes, size_t(count)));
+}
+
+namespace {
+
+// 16-bit lanes of a 64-bit word: 128 words add at most 128 * 2 * 255 = 65280 to each lane.
+constexpr qsizetype kSumWords = 128;
+constexpr qsizetype kSumBlock = kSumWords * 8;
+
+quint32 FoldLanes(quint64 lanes)
+{
+    lanes = (lanes & 0x0000FFFF0000FFFFULL) + ((lanes >> 16) & 0x0000FFFF0000FFFFULL);
+    return quint32(lanes + (lanes >> 32));
+}
+
+// A fixed trip count, so that the compiler turns the loop into vector adds.
+quint32 SumBlock(const unsigned char* p)
+{
+    constexpr quint64 kEvenBytes = 0x00FF00FF00FF00FFULL;
+    quint64 lanes = 0;
+    for (qsizetype i = 0; i < kSumWords; ++i) {
+        quint64 word;
+        std::memcpy(&word, p + i * 8, 8);
+        lanes += (word & kEvenBytes) + ((word >> 8) & kEvenBytes);
+    }
+    return FoldLanes(lanes);
+}
+
+} // namespace
+
+quint32 ByteSumUpdate(quint32 sum, const void* bytes, qsizetype count)
+{
+    if (!bytes)
+        return sum;
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    for (; count >= kSumBlock; count -= kSumBlock, p += kSumBlock)
+        sum += SumBlock(p);
+    for (; count > 0; --count)
+        sum += *p++;
+    return sum;
+}
+
+namespace {
+
+const EVP_MD* Sha256Method()
+{
+    // Fetched once; kept for the life of the process (freeing it would race OpenSSL's own exit).
+    static const EVP_MD* const method = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+// Byte sum, CRC-32 and SHA-256 over one stream of blocks. The hash context is per thread and reused.
+class Digester {
+public:
+    bool Start()
+    {
+        thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> threadCtx(EVP_MD_CTX_new());
+        ctx_ = threadCtx.get();
+        return ctx_ && EVP_DigestInit_ex2(ctx_, Sha256Method(), nullptr) == 1;
+    }
+    bool Update(const char* bytes, qsizetype count)
+    {
+        sum_ = ByteSumUpdate(sum_, bytes, count);
+        crc_ = Crc32Update(crc_, bytes, count);
+        return EVP_DigestUpdate(ctx_, bytes, size_t(count)) == 1;
+    }
+    bool Finish(ContentDigest& digest)
+    {
+        unsigned int length = 0;
+        Sha256Digest sha{};
+        if (EVP_DigestFinal_ex(ctx_, sha.data(), &length) != 1 || length != sha.size())
+            return false;
+        digest.checksum = sum_;
+        digest.crc = crc_;
+        digest.sha256 = sha;
+        return true;
+    }
+
+private:
+    EVP_MD_CTX* ctx_ = nullptr;
+    quint32 sum_ = 0;
+    quint32 crc_ = 0;
+};
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+
+char* ThreadReadBuffer()
+{
+    thread_local std::unique_ptr<char, FreeDeleter> buffer(
+        static_cast<char*>(std::aligned_alloc(4096, size_t(kReadBufferSize))));
+    return buffer.get();
+}
+
+// Larger files are read with a read-ahead hint; small ones are not worth the call.
+constexpr qint64 kSequentialHintBytes = 1 << 20;
+
+// Opens `path` for reading only when it is still a regular file of the listed size. O_NONBLOCK
+// keeps a FIFO that took the file's place from blocking the open; it is cleared again once the
+// descriptor is known to be a regular file.
+UniqueFd OpenListedFile(const QByteArray& path, FileSize expectedSize)
+{
+    UniqueFd fd(RetryOnEintr(
+        [&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    if (!fd.isValid())
+        return {};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize.bytes)
+        return {};
+    if (::fcntl(fd.get(), F_SETFL, 0) != 0)
+        return {};
+    return fd;
+}
+
+// Fills `buffer` as far as the file goes: returns the bytes read, or -1 on a read error.
+qint64 ReadFull(int fd, char* buffer, qint64 count)
+{
+    qint64 done = 0;
+    while (done < count) {
+        const ssize_t n = RetryOnEintr([&] { return ::read(fd, buffer + done, size_t(count - done)); });
+        if (n < 0)
+            return -1;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    return done;
+}
+
+} // namespace
+
+ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest,
+                             std::span<char> buffer)
+{
+    if (buffer.empty())
+        return ReadResult::Failed;
+    const UniqueFd fd = OpenListedFile(path, expectedSize);
+    if (!fd.isValid())
+        return ReadResult::Failed;
+    if (expectedSize.bytes >= kSequentialHintBytes)
+        ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    Digester digester;
+    if (!digester.Start())
+        return ReadResult::Failed;
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t n = RetryOnEintr([&] { return ::read(fd.get(), buffer.data(), buffer.size()); });
+        if (n < 0)
+            return ReadResult::Failed;
+        if (n == 0)
+            break;
+        total += n;
+        // A file that grows while it is read is not the file that was listed.
+        if (total > expectedSize.bytes || !digester.Update(buffer.data(), n))
+            return ReadResult::Failed;
+    }
+    if (total != expectedSize.bytes || !digester.Finish(digest))
+        return ReadResult::Failed;
+    return ReadResult::Ok;
+}
+
+ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest)
+{
+    char* buffer = ThreadReadBuffer();
+    if (!buffer)
+        return ReadResult::Failed;
+    return ReadContentDigest(path, expectedSize, digest, std::span<char>(buffer, size_t(kReadBufferSize)));
+}
+
+ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* buffer, qsizetype count)
+{
+    if (!buffer || count < 0)
+        return ReadResult::Failed;
+    const UniqueFd fd = OpenListedFile(path, expectedSize);
+    if (!fd.isValid())
+        return ReadResult::Failed;
+    const qint64 wanted = std::min<qint64>(count, expectedSize.bytes);
+    if (ReadFull(fd.get(), buffer, wanted) != wanted)
+        return ReadResult::Failed;
+    if (wanted == expectedSize.bytes) {
+        // The whole file is in the buffer: it must end there.
+        char extra;
+        if (RetryOnEintr([&] { return ::read(fd.get(), &extra, 1); }) != 0)
+            return ReadResult::Failed;
+    }
+    return ReadResult::Ok;
+}
+
+ContentDigest DigestOf(const char* bytes, qsizetype count)
+{
+    ContentDigest digest;
+    Digester digester;
+    if (digester.Start() && digester.Update(bytes, bytes ? count : 0))
+        digester.Finish(digest);
+    return digest;
+}
+
+// ---- FileRecord -------------------------------------------------------------------------------
+
+namespace {
+
+// A time of 0 means the file system keeps none; it stays 0 so that it can be replaced below.
+FileTime ToLocal(FileTime utc)
+{
+    return utc.isNull() ? utc : UtcToLocal(utc);
+}
+
+} // namespace
+
+FileRecord::FileRecord(const ListingEntry& entry, const QByteArray& folder)
+    : attributes(entry.attributes), creationTime(ToLocal(entry.creationTime)),
+      accessTime(ToLocal(entry.accessTime)), writeTime(ToLocal(entry.writeTime)), size(entry.size),
+      id(entry.id), folder_(folder), name_(entry.name)
+{
+    if (creationTime.isNull())
+        creationTime = writeTime;
+    if (accessTime.isNull())
+        accessTime = writeTime;
+}
+
+bool FileRecord::ComputeChecksums()
+{
+    if (state_ == ChecksumState::NotComputed) {
+        ContentDigest digest;
+        SetChecksums(ReadContentDigest(path(), size, digest), digest);
+    }
+    return state_ == ChecksumState::Computed;
+}
+
+void FileRecord::SetChecksums(ReadResult result, const ContentDigest& digest)
+{
+    if (result == ReadResult::Ok) {
+        digest_ = digest;
+        state_ = ChecksumState::Computed;
+    } else {
+        digest_ = {};
+        state_ = ChecksumState::Failed;
+    }
+}
 
 } // namespace gemmary

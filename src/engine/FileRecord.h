@@ -8,6 +8,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <span>
 
 namespace gemmary {
 
@@ -31,10 +32,20 @@ enum class ReadResult : quint8 {
 // the CRC-32 of the whole stream. A null block gives 0.
 quint32 Crc32Update(quint32 crc, const void* bytes, qsizetype count);
 
+// Byte-sum step: adds every byte of the block, as 0..255, to `sum` modulo 2^32.
+quint32 ByteSumUpdate(quint32 sum, const void* bytes, qsizetype count);
+
+// The size of the per-thread read buffer (chosen by measuring, see bench/ChecksumBench.cpp).
+inline constexpr qsizetype kReadBufferSize = 256 * 1024;
+
 // Reads a whole file and computes its digest, checking that it is still a regular file of
 // `expectedSize` bytes. Never blocks on a FIFO that took the file's place. The read buffer is
 // per thread.
 ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest);
+
+// The same with a caller's buffer (for measuring buffer sizes).
+ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest,
+                             std::span<char> buffer);
 
 // Reads at most `count` bytes from the start of a file of `expectedSize` bytes into `buffer`,
 // which must hold `count` bytes. Fails like ReadContentDigest does.
