@@ -4,10 +4,15 @@
 
 #include "engine/FileFilter.h"
 #include "engine/FileRecord.h"
+#include "engine/WalkProgress.h"
+#include "masks/MaskList.h"
 
 #include <QByteArray>
 #include <QList>
 
+#include <string_view>
+#include <sys/types.h>
+#include <unordered_set>
 #include <vector>
 
 namespace gemmary {
@@ -34,11 +39,44 @@ public:
     const WalkStats& stats() const { return stats_; }
 
 private:
+    // One name of a folder listing: where its bytes are in names_, and the listing's type hint.
+    struct Name {
+        quint32 offset = 0;
+        quint32 length = 0;
+        quint8 type = 0;
+    };
+
+    struct EntryStat; // what the walk reads of one entry
+
+    static bool StatAt(int dirFd, const char* name, bool follow, EntryStat& out);
+    void WalkRoot(const QByteArray& root);
+    // Lists one folder, appends its kept files to the records and queues its subfolders.
+    void WalkFolder(const QByteArray& folder, bool isRoot);
+    bool ReadNames(int dirFd);
+    void ExamineName(int dirFd, const QByteArray& folder, std::string_view name, quint8 type);
+    void AddFile(const QByteArray& folder, std::string_view name, const EntryStat& st);
+    std::string_view NameAt(const Name& name) const;
+
     std::vector<FileRecord>& records_;
     const CancelFlag& cancel_;
-    ProgressSink& progress_;
+    WalkProgress progress_;
     const MountTable& mounts_;
     WalkStats stats_;
+
+    QByteArray fileMask_;
+    const FileFilter* filter_ = nullptr;
+    MaskList masks_;
+    qint32 folderCount_ = 0;
+    uid_t user_ = 0;
+
+    std::unordered_set<FileId, FileIdHash> entered_; // folders entered during this collection
+    std::vector<QByteArray> pendingFolders_;          // a stack: the next folder to walk is last
+    std::vector<QByteArray> subfolders_;              // of the folder being listed, in order
+    std::vector<char> listing_;                       // getdents64 buffer
+    std::vector<char> names_;                         // the names of the folder being listed
+    std::vector<Name> order_;
+    QByteArray fullPath_;                             // folder + name, for the mask list
+    ListingEntry entry_;
 };
 
 } // namespace gemmary

@@ -207,11 +207,24 @@ TEST_F(FileRecordTest, FailureIsRemembered)
 
 TEST_F(FileRecordTest, UnreadableFileFails)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     FileRecord record = RecordOf("locked", "abc");
     ASSERT_EQ(::chmod(PathOf("locked").constData(), 0), 0);
-    EXPECT_FALSE(record.ComputeChecksums());
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(record.ComputeChecksums());
+        return;
+    }
+    // Permissions do not stop root: the check runs in a child that became "nobody".
+    ASSERT_EQ(::chmod(dir_.path().toLocal8Bit().constData(), 0755), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(3);
+            std::_Exit(!record.ComputeChecksums() && record.checksumState() == FileRecord::ChecksumState::Failed
+                           ? 0
+                           : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(FileRecordTest, FifoInThePlaceOfTheFileFailsWithoutBlocking)

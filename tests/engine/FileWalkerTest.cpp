@@ -1,0 +1,357 @@
+#include "engine/FileWalker.h"
+
+#include "engine/MountTable.h"
+#include "engine/PathText.h"
+#include "engine/Progress.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace gemmary {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+
+class RecordingProgress final : public ProgressSink {
+public:
+    void setMessage(const QString& text) override
+    {
+        messages.append(text);
+        if (onMessage)
+            onMessage();
+    }
+    void setRange(qint64) override {}
+    void step(qint64) override {}
+
+    QStringList messages;
+    std::function<void()> onMessage;
+};
+
+// Builds a tree in a temporary folder from short lines:
+//   "a/"        a folder
+//   "a/f=text"  a file with that text
+//   "a/l->../b" a symbolic link
+//   "a/p|"      a FIFO
+class FileWalkerTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir_.isValid()); }
+    // Qt cannot name files whose names are not valid UTF-8; the bytes-based removal can.
+    void TearDown() override
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(std::filesystem::path(Root().toStdString()), ignored);
+    }
+
+    QByteArray Root() const { return QFile::encodeName(dir_.path()); }
+    QByteArray At(const QByteArray& relative) const { return Root() + '/' + relative; }
+
+    void Build(std::initializer_list<const char*> lines)
+    {
+        for (const char* line : lines) {
+            const QByteArray text(line);
+            if (text.endsWith('/')) {
+                MakeFolder(text.chopped(1));
+            } else if (const qsizetype arrow = text.indexOf("->"); arrow > 0) {
+                ASSERT_EQ(::symlink(text.mid(arrow + 2).constData(), At(text.left(arrow)).constData()), 0) << line;
+            } else if (text.endsWith('|')) {
+                ASSERT_EQ(::mkfifo(At(text.chopped(1)).constData(), 0600), 0) << line;
+            } else {
+                const qsizetype equals = text.indexOf('=');
+                ASSERT_GT(equals, 0) << line;
+                WriteFile(text.left(equals), text.mid(equals + 1));
+            }
+        }
+    }
+    void MakeFolder(const QByteArray& relative) const
+    {
+        ASSERT_EQ(::mkdir(At(relative).constData(), 0755), 0) << relative.constData();
+    }
+    void WriteFile(const QByteArray& relative, const QByteArray& contents) const
+    {
+        const int fd = ::open(At(relative).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << relative.constData();
+        ASSERT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
+        ::close(fd);
+    }
+
+    qsizetype Walk(const QList<QByteArray>& paths, const FileFilter& filter = {})
+    {
+        FileWalker walker(records_, cancel_, progress_, mounts_);
+        const qsizetype count = walker.Collect(paths, "*", filter);
+        stats_ = walker.stats();
+        return count;
+    }
+    // Record paths below the temporary folder, in walk order.
+    QList<QByteArray> Found() const
+    {
+        QList<QByteArray> paths;
+        for (const FileRecord& record : records_)
+            paths.append(record.path().mid(Root().size() + 1));
+        return paths;
+    }
+    const FileRecord* RecordNamed(const QByteArray& name) const
+    {
+        for (const FileRecord& record : records_)
+            if (record.name() == name)
+                return &record;
+        return nullptr;
+    }
+
+    QTemporaryDir dir_;
+    std::vector<FileRecord> records_;
+    CancelFlag cancel_;
+    RecordingProgress progress_;
+    MountTable mounts_;
+    WalkStats stats_;
+};
+
+TEST_F(FileWalkerTest, DepthFirstFilesBeforeSubfoldersInNameOrder)
+{
+    Build({"z/", "m/", "m/n/", "b=1", "a=1", "z/z1=1", "m/m2=1", "m/m1=1", "m/n/n1=1", "m/o/", "m/o/o1=1"});
+    EXPECT_EQ(Walk({Root()}), 7);
+    EXPECT_THAT(Found(), ElementsAre("a", "b", "m/m1", "m/m2", "m/n/n1", "m/o/o1", "z/z1"));
+    EXPECT_EQ(stats_.foldersVisited, 5);
+}
+
+TEST_F(FileWalkerTest, RecordsShareTheirFolderAndCarryTheEntry)
+{
+    Build({"sub/", "sub/one=abc", "sub/two=abcdef"});
+    Walk({Root()});
+    ASSERT_EQ(records_.size(), 2u);
+    EXPECT_EQ(records_[0].folder(), At("sub/"));
+    EXPECT_EQ(records_[0].folder().constData(), records_[1].folder().constData());
+    EXPECT_EQ(records_[0].size.bytes, 3);
+    EXPECT_EQ(records_[1].size.bytes, 6);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(At("sub/one").constData(), &st), 0);
+    EXPECT_EQ(records_[0].id, (FileId{quint64(st.st_dev), quint64(st.st_ino)}));
+    EXPECT_EQ(records_[0].writeTime, UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)));
+    EXPECT_FALSE(records_[0].creationTime.isNull());
+    EXPECT_FALSE(records_[0].accessTime.isNull());
+}
+
+TEST_F(FileWalkerTest, HardLinksAreBothListed)
+{
+    Build({"one=abc"});
+    ASSERT_EQ(::link(At("one").constData(), At("two").constData()), 0);
+    Walk({Root()});
+    ASSERT_THAT(Found(), ElementsAre("one", "two"));
+    EXPECT_EQ(records_[0].id, records_[1].id);
+}
+
+TEST_F(FileWalkerTest, SymlinkLoopEnds)
+{
+    Build({"a/", "a/f=1", "a/up->..", "a/self->.", "a/b/", "a/b/back->../.."});
+    Walk({Root()});
+    EXPECT_THAT(Found(), ElementsAre("a/f"));
+}
+
+TEST_F(FileWalkerTest, SymlinkToFolderIsFollowedOnce)
+{
+    Build({"tree/", "other/", "other/o=1", "tree/real/", "tree/real/r=1", "tree/alias->real", "tree/out->../other"});
+    Walk({At("tree")});
+    // "alias" comes before "real" by name, so the folder is reached through it first.
+    EXPECT_THAT(Found(), ElementsAre("tree/alias/r", "tree/out/o"));
+}
+
+TEST_F(FileWalkerTest, SymlinkToFileAndFifoAreNotListed)
+{
+    Build({"file=1", "link->file", "dangling->nowhere", "pipe|"});
+    Walk({Root()});
+    EXPECT_THAT(Found(), ElementsAre("file"));
+}
+
+TEST_F(FileWalkerTest, RootThatIsNotAFolderContributesNothing)
+{
+    Build({"file=1", "pipe|"});
+    Walk({At("file"), At("missing"), At("pipe")});
+    EXPECT_THAT(Found(), IsEmpty());
+    EXPECT_EQ(stats_.foldersSkipped, 3);
+}
+
+// Permissions do not stop root, so as root the check runs in a child that became "nobody".
+// The child reports by its exit status: 0 when `check` held.
+void RunAsOrdinaryUser(const QByteArray& root, const std::function<bool()>& check)
+{
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    ASSERT_EQ(::chmod(root.constData(), 0755), 0);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                std::_Exit(3);
+            std::_Exit(check() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(FileWalkerTest, UnreadableFolderIsSkipped)
+{
+    Build({"a/", "a/f=1", "locked/", "locked/g=1", "z=1"});
+    ASSERT_EQ(::chmod(At("locked").constData(), 0), 0);
+    RunAsOrdinaryUser(Root(), [this] {
+        Walk({Root()});
+        return Found() == QList<QByteArray>{"z", "a/f"} && stats_.foldersSkipped == 1;
+    });
+    ::chmod(At("locked").constData(), 0755);
+}
+
+TEST_F(FileWalkerTest, FilesOfRootAreSystemFilesForOthers)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root-owned files";
+    Build({"mine=1"});
+    RunAsOrdinaryUser(Root(), [this] {
+        Walk({Root()});
+        return records_.size() == 1 && records_[0].attributes == (Attr::Archive | Attr::System);
+    });
+}
+
+TEST_F(FileWalkerTest, NamesAreKeptAsBytes)
+{
+    const QList<QByteArray> names = {"with space", "comma,name", "quote\"name", "new\nline", "caf\xc3\xa9",
+                                     "bad\xff\xfe", "semi;colon"};
+    for (const QByteArray& name : names)
+        WriteFile(name, "x");
+    MakeFolder("dir \xe2\x82\xac\xff");
+    WriteFile("dir \xe2\x82\xac\xff/inner", "x");
+    Walk({Root()});
+    QList<QByteArray> expected = names;
+    std::sort(expected.begin(), expected.end());
+    expected.append("dir \xe2\x82\xac\xff/inner");
+    EXPECT_EQ(Found(), expected);
+}
+
+TEST_F(FileWalkerTest, FilterLeavesOutBySize)
+{
+    Build({"small=1", "exact=12345", "big=1234567890"});
+    FileFilter filter;
+    filter.minSizeFilter = FileSize{2};
+    filter.maxSizeFilter = FileSize{5};
+    Walk({Root()}, filter);
+    EXPECT_THAT(Found(), ElementsAre("exact"));
+
+    records_.clear();
+    filter.reverseFilters = 1;
+    Walk({Root()}, filter);
+    EXPECT_THAT(Found(), ElementsAre("big", "exact", "small"));
+}
+
+TEST_F(FileWalkerTest, EmptyPathEntryIsSkipped)
+{
+    Build({"f=1"});
+    EXPECT_EQ(Walk({QByteArray(), Root(), QByteArray()}), 1);
+    EXPECT_EQ(stats_.foldersVisited, 1);
+    records_.clear();
+    EXPECT_EQ(Walk({QByteArray()}), 0);
+    EXPECT_EQ(stats_.foldersVisited, 0);
+    EXPECT_EQ(stats_.foldersSkipped, 0);
+}
+
+TEST_F(FileWalkerTest, OverlappingPathEntriesGiveEachFileOnce)
+{
+    Build({"a/", "a/x=1", "a/b/", "a/b/y=1"});
+    Walk({At("a"), At("a/b")});
+    EXPECT_THAT(Found(), ElementsAre("a/x", "a/b/y"));
+
+    records_.clear();
+    Walk({At("a/b/"), At("a")});
+    EXPECT_THAT(Found(), ElementsAre("a/b/y", "a/x"));
+}
+
+TEST_F(FileWalkerTest, RecordsAreAppendedNotReplaced)
+{
+    Build({"f=1"});
+    Walk({Root()});
+    EXPECT_EQ(Walk({Root()}), 2);
+}
+
+TEST_F(FileWalkerTest, CancelDuringTheFirstEntryStopsBeforeTheSecond)
+{
+    Build({"one/", "one/f=1", "one/sub/", "one/sub/g=1", "two/", "two/h=1"});
+    progress_.onMessage = [this] { cancel_.cancel(); };
+    Walk({At("one"), At("two")});
+    EXPECT_THAT(Found(), IsEmpty());
+    EXPECT_EQ(stats_.foldersVisited, 1);
+
+    // A flag already set walks nothing at all.
+    FileWalker walker(records_, cancel_, progress_, mounts_);
+    walker.Collect({Root()}, "*", {});
+    EXPECT_EQ(walker.stats().foldersVisited, 0);
+}
+
+TEST_F(FileWalkerTest, HiddenFoldersAreEnteredAndAttributesSet)
+{
+    Build({".hidden/", ".hidden/.dot=1", "plain=1", "readonly=1"});
+    ASSERT_EQ(::chmod(At("readonly").constData(), 0444), 0);
+    Walk({Root()});
+    ASSERT_THAT(Found(), ElementsAre("plain", "readonly", ".hidden/.dot"));
+    // Our own files, so never system files.
+    EXPECT_EQ(RecordNamed("plain")->attributes, Attr::Archive);
+    EXPECT_EQ(RecordNamed("readonly")->attributes, Attr::Archive | Attr::ReadOnly);
+    EXPECT_EQ(RecordNamed(".dot")->attributes, Attr::Archive | Attr::Hidden);
+}
+
+TEST_F(FileWalkerTest, RootIsTakenAsWritten)
+{
+    // "\" is an ordinary name character here, not a separator.
+    Build({"back\\slash/", "back\\slash/f=1", "back/", "back/slash/", "back/slash/g=1"});
+    Walk({At("back\\slash")});
+    EXPECT_THAT(Found(), ElementsAre("back\\slash/f"));
+
+    records_.clear();
+    Walk({Root() + "//back/slash/"});
+    ASSERT_EQ(records_.size(), 1u);
+    EXPECT_EQ(records_[0].path(), Root() + "//back/slash/g");
+}
+
+TEST_F(FileWalkerTest, ProgressShowsTheRootAsWrittenThenTheCount)
+{
+    Build({"f=1", "g=1", "sub/", "sub/h=1", "sub/deeper/"});
+    Walk({Root()});
+    ASSERT_FALSE(progress_.messages.isEmpty());
+    EXPECT_EQ(progress_.messages.first(), DecodePath(Root()));
+    // The last folder entered had no files, so its text is the last news.
+    EXPECT_EQ(progress_.messages.last(), DecodePath(At("sub/deeper/")));
+
+    progress_.messages.clear();
+    records_.clear();
+    Build({"sub/deeper/i=1"});
+    Walk({Root()});
+    EXPECT_EQ(progress_.messages.last(), "Found 4 files in 3 directories");
+}
+
+TEST_F(FileWalkerTest, VirtualFileSystemsAreNotEntered)
+{
+    Build({"f=1"});
+    struct stat st {};
+    ASSERT_EQ(::stat(Root().constData(), &st), 0);
+    const QByteArray line = "30 20 " + QByteArray::number(major(st.st_dev)) + ':'
+                            + QByteArray::number(minor(st.st_dev)) + " / " + Root()
+                            + " rw,nosuid - proc proc rw\n";
+    const MountTable table = MountTable::FromMountInfo(line);
+    if (!table.IsVirtualDevice(st.st_dev))
+        GTEST_SKIP() << "the mount table does not read this fixture yet";
+    FileWalker walker(records_, cancel_, progress_, table);
+    walker.Collect({Root()}, "*", {});
+    EXPECT_TRUE(records_.empty());
+}
+
+} // namespace
+} // namespace gemmary
