@@ -8,6 +8,8 @@
 namespace gemmary {
 
 namespace Strings {
+inline constexpr int kSorting = 2208;
+inline constexpr int kLookingForDuplicates = 2210;
 QString Text(int id); // the string of that id; an empty text for an unknown id
 } // namespace Strings
 
@@ -17,5 +19,6 @@ QString SizeText(double bytes);
 QString DateText(FileTime local);
 // The status-bar summary: empty when both totals are 0.
 QString StatusText(qint32 duplicateCount, qint64 duplicateBytes);
+QString FoundDuplicatesText(qint32 count, qint64 bytes);
 
 } // namespace gemmary
