@@ -159,7 +159,8 @@ std::optional<DateEntry> ParseDate(const QString& typed, const DateContext& cont
                 const auto format = run >= 4 ? QLocale::LongFormat : QLocale::ShortFormat;
                 p += run >= 4 ? 4 : 3;
                 if (c == u'M') {
-                    const int month = MatchName(text, s, 12, [&](int m) { return locale.monthName(m, format); });
+                    const int month =
+                        MatchName(text, s, 12, [&](int m) { return locale.monthName(m, format); });
                     if (month == 0)
                         return std::nullopt;
                     entry.month = month;

@@ -49,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- reading dates ----
 
 // A fixed clock and locale: 15 June 2003, UTC+1.
-DateContext Context(const QString& picture, const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates))
+DateContext Context(const QString& picture,
+                    const QLocale& locale = QLocale(QLocale::English, QLocale::UnitedStates))
 {
     DateContext c;
     c.locale = locale;
@@ -85,7 +86,8 @@ TEST_P(ValidateDateTest, ReadsAndChecks)
     const DateCase& c = GetParam();
     const QLocale locale = c.language == QLocale::English ? QLocale(QLocale::English, QLocale::UnitedStates)
                                                           : QLocale(c.language);
-    const DateCheck check = ValidateDate(QString::fromUtf8(c.text), Context(QString::fromUtf8(c.picture), locale));
+    const DateCheck check =
+        ValidateDate(QString::fromUtf8(c.text), Context(QString::fromUtf8(c.picture), locale));
     EXPECT_EQ(check.message, c.message) << check.MessageText().toStdString();
     if (c.message == 0) {
         EXPECT_EQ(check.entry.day, c.entry.day);
@@ -101,6 +103,7 @@ constexpr int kMonth = Strings::kInvalidMonth;
 constexpr int kDay = Strings::kInvalidDay;
 constexpr int kYear = Strings::kInvalidYear;
 constexpr auto En = QLocale::English;
+constexpr auto Es = QLocale::Spanish;
 
 INSTANTIATE_TEST_SUITE_P(
     MonthDayYear, ValidateDateTest,
@@ -140,11 +143,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DateCase{"dd.MM.yyyy", En, "02.01.2003", kOk, {2, 1, 2003}},
                       DateCase{"dd.MM.yyyy", En, "2.1.2003", kOk, {2, 1, 2003}},
                       DateCase{"dd.MM.yyyy", En, "2/1/2003", kDate, {}},
-                      DateCase{"d 'de' MMMM 'de' yyyy", QLocale::Spanish, "5 de enero de 2003", kOk, {5, 1, 2003}},
-                      DateCase{"d 'de' MMMM 'de' yyyy", QLocale::Spanish, "5 de DICIEMBRE de 2003", kOk, {5, 12, 2003}},
+                      DateCase{"d 'de' MMMM 'de' yyyy", Es, "5 de enero de 2003", kOk, {5, 1, 2003}},
+                      DateCase{"d 'de' MMMM 'de' yyyy", Es, "5 de DICIEMBRE de 2003", kOk, {5, 12, 2003}},
                       // Quoted letters are literal text and must match exactly.
-                      DateCase{"d 'de' MMMM 'de' yyyy", QLocale::Spanish, "5 DE enero de 2003", kDate, {}},
-                      DateCase{"d 'de' MMMM 'de' yyyy", QLocale::Spanish, "5 de january de 2003", kDate, {}},
+                      DateCase{"d 'de' MMMM 'de' yyyy", Es, "5 DE enero de 2003", kDate, {}},
+                      DateCase{"d 'de' MMMM 'de' yyyy", Es, "5 de january de 2003", kDate, {}},
                       DateCase{"ddd M/d/yyyy", En, "Thu 1/2/2003", kOk, {2, 1, 2003}},
                       DateCase{"ddd M/d/yyyy", En, "mon 1/2/2003", kOk, {2, 1, 2003}}, // weekday unused
                       DateCase{"ddd M/d/yyyy", En, "1/2/2003", kDate, {}},
@@ -165,7 +168,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"M/d/yyyy", En, "%%Today -30", kOk, {16, 5, 2003}},
                       DateCase{"M/d/yyyy", En, "%%today+20 days", kOk, {5, 7, 2003}},
                       DateCase{"M/d/yy", En, "%%today-365", kOk, {15, 6, 2002}},
-                      DateCase{"d 'de' MMMM 'de' yyyy", QLocale::Spanish, "%%today", kOk, {15, 6, 2003}},
+                      DateCase{"d 'de' MMMM 'de' yyyy", Es, "%%today", kOk, {15, 6, 2003}},
                       DateCase{"M/d/yyyy", En, "%today", kDate, {}}));
 
 TEST(ParseDate, LeavesTheYearAsTyped)

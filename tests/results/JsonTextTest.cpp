@@ -28,7 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
                       JsonCase{"\n\r\t\b\f", "\"\\n\\r\\t\\b\\f\""},
                       JsonCase{QByteArray("\x01\x1f\x7f", 3), "\"\\u0001\\u001f\x7f\""},
                       JsonCase{QByteArray("a\0b", 3), "\"a\\u0000b\""},
-                      JsonCase{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
+                      JsonCase{"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80",
+                               "\"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\""},
                       JsonCase{"\xff", "\"\\udcff\""},
                       JsonCase{"x\xc3", "\"x\\udcc3\""},                  // cut-off sequence
                       JsonCase{"\xc0\xaf", "\"\\udcc0\\udcaf\""},         // overlong
