@@ -167,16 +167,21 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
     return profile.status() == QSettings::NoError;
 }
 
+std::unique_ptr<QSettings> OpenUserProfile()
+{
+    // On Linux the native format is INI too; only it names the file Gemmary.conf (IniFormat
+    // would say Gemmary.ini).
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+}
+
 SearchSettings LoadUserSearchSettings()
 {
-    QSettings profile(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
-    return LoadSearchSettings(profile, MountTable::ReadSystem());
+    return LoadSearchSettings(*OpenUserProfile(), MountTable::ReadSystem());
 }
 
 bool SaveUserSearchSettings(const SearchSettings& settings)
 {
-    QSettings profile(QSettings::IniFormat, QSettings::UserScope, kOrganisation, kApplication);
-    return SaveSearchSettings(profile, settings);
+    return SaveSearchSettings(*OpenUserProfile(), settings);
 }
 
 QStringList SplitList(const QString& text, const QString& separator)
