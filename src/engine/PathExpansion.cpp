@@ -1,14 +1,13 @@
 #include "engine/PathExpansion.h"
 
 #include "engine/MountTable.h"
+#include "engine/Texts.h"
 
 #include <unistd.h>
 
 namespace gemmary {
 
 namespace {
-
-constexpr QByteArrayView kLocalHardDrives = "Local Hard Drives";
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 
@@ -65,7 +64,7 @@ QList<QByteArray> ServerRoots(const QByteArray& text, const MountTable& mounts, 
 
 bool NamesLocalDrives(const QByteArray& text)
 {
-    return QByteArrayView(text).compare(kLocalHardDrives, Qt::CaseInsensitive) == 0;
+    return QByteArrayView(text).compare(Strings::Text(Strings::kLocalHardDrives).toUtf8(), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
