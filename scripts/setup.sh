@@ -13,7 +13,7 @@ packages=(
 )
 # Extra tools for the comparison benchmark only (bench/run.sh asks for them).
 if [[ "${GEMMARY_BENCH_TOOLS:-0}" == 1 ]]; then
-  packages+=(jdupes fdupes rdfind rmlint time)
+  packages+=(jdupes fdupes rdfind rmlint time python3)
 fi
 
 missing=()

@@ -1,17 +1,195 @@
 #include "cli/Commands.h"
+#include "cli/SearchOptions.h"
+#include "cli/TerminalProgress.h"
+
+#include "engine/FileWalker.h"
+#include "engine/MountTable.h"
+#include "engine/Progress.h"
+#include "engine/SearchDriver.h"
+#include "engine/Texts.h"
+#include "results/JsonText.h"
+#include "results/RowText.h"
+
+#include <memory>
 
 namespace gemmary::cli {
 
-int RunSearch(const QList<QByteArray>&, Io& io)
+namespace {
+
+QByteArray Hex(quint32 value) { return QByteArray::number(value, 16); }
+
+QByteArray TextOutput(const SearchResult& result)
 {
-    Write(io.err, "gemmary-cli search: not built yet\n");
-    return kExitFailed;
+    QByteArray out;
+    for (std::size_t g = 0; g < result.groups.size(); ++g) {
+        if (g > 0)
+            out += '\n';
+        for (const FileRecord& file : result.groups[g].files)
+            out += file.path() + '\n';
+    }
+    return out;
 }
 
-int RunList(const QList<QByteArray>&, Io& io)
+QByteArray CsvOutput(const SearchResult& result)
 {
-    Write(io.err, "gemmary-cli list: not built yet\n");
-    return kExitFailed;
+    QByteArray out;
+    for (const DuplicateGroup& group : result.groups)
+        for (std::size_t i = 0; i < group.files.size(); ++i)
+            AppendRowText(out, RowCells(group.files[i], i == 0), ",", true);
+    return out;
+}
+
+QByteArray JsonOutput(const SearchResult& result)
+{
+    QByteArray out = "{\"groups\":[";
+    for (std::size_t g = 0; g < result.groups.size(); ++g) {
+        const DuplicateGroup& group = result.groups[g];
+        const FileRecord& head = group.files.front();
+        if (g > 0)
+            out += ',';
+        out += "{\"size\":" + QByteArray::number(head.size.bytes) + ",\"crc\":\"" + Hex(head.crc()) +
+               "\",\"checksum\":\"" + Hex(head.checksum()) + "\",\"files\":[";
+        for (std::size_t i = 0; i < group.files.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += JsonString(group.files[i].path());
+        }
+        out += "]}";
+    }
+    out += "],\"duplicateCount\":" + QByteArray::number(result.duplicateCount) +
+           ",\"duplicateBytes\":" + QByteArray::number(result.duplicateBytes) + "}\n";
+    return out;
+}
+
+// The summary line: the status-bar text, and "0 ... (0 bytes)" rather than nothing.
+QByteArray Summary(const SearchResult& result)
+{
+    QString text = StatusText(result.duplicateCount, result.duplicateBytes);
+    if (text.isEmpty())
+        text = QString::asprintf("%d duplicate file(s) found  (%s)", 0, qPrintable(SizeText(0)));
+    return text.toUtf8() + '\n';
+}
+
+// Names what the search had to pass over, when it was anything.
+QByteArray SkippedNote(const WalkStats& walk, qint64 unreadable)
+{
+    const qint64 skipped = walk.foldersSkipped + walk.entriesSkipped + unreadable;
+    if (skipped == 0)
+        return {};
+    return "gemmary-cli: passed over " + QByteArray::number(walk.foldersSkipped) + " folder(s) and " +
+           QByteArray::number(walk.entriesSkipped + unreadable) + " file(s) that could not be read\n";
+}
+
+std::unique_ptr<ProgressSink> MakeProgress(const Io& io)
+{
+    if (io.errIsTerminal)
+        return std::make_unique<TerminalProgress>(io.err);
+    return std::make_unique<NullProgress>();
+}
+
+// Parses, and answers --help and bad options. Returns the options, or the exit status.
+std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByteArray>& args, Io& io, int& status)
+{
+    ParseOutcome parsed = ParseSearchOptions(command, args);
+    if (!parsed.options) {
+        Write(io.err, "gemmary-cli " + command + ": " + parsed.error.toUtf8() + "\n");
+        Write(io.err, "Run 'gemmary-cli " + command + " --help' for the options.\n");
+        status = kExitUsage;
+        return std::nullopt;
+    }
+    if (parsed.options->help) {
+        Write(io.out, SearchHelpText(command).toUtf8());
+        status = kExitOk;
+        return std::nullopt;
+    }
+    if (parsed.options->request.paths.isEmpty()) {
+        Write(io.err, "gemmary-cli " + command + ": there is nothing to search: name a folder, or save a path list "
+                      "in Gemmary.\n");
+        status = kExitFailed;
+        return std::nullopt;
+    }
+    return std::move(parsed.options);
+}
+
+// A search that could list no folder at all did not run.
+bool NothingWalked(const WalkStats& walk, Io& io, const QByteArray& command)
+{
+    if (walk.foldersVisited > 0)
+        return false;
+    Write(io.err, "gemmary-cli " + command + ": none of the paths could be read as a folder.\n");
+    return true;
+}
+
+} // namespace
+
+int RunSearch(const QList<QByteArray>& args, Io& io)
+{
+    int status = kExitOk;
+    const std::optional<SearchOptions> options = Prepare("search", args, io, status);
+    if (!options)
+        return status;
+
+    const MountTable mounts = MountTable::ReadSystem();
+    const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
+    NullLog log;
+    CancelFlag cancel;
+    SearchDriver driver(mounts, *progress, log, cancel, options->threads);
+    const SearchResult result = driver.Run(options->request);
+    if (auto* terminal = dynamic_cast<TerminalProgress*>(progress.get()))
+        terminal->Clear();
+    if (NothingWalked(result.walk, io, "search"))
+        return kExitFailed;
+
+    switch (options->format) {
+    case OutputFormat::Text:
+        Write(io.out, TextOutput(result));
+        if (!result.groups.empty())
+            Write(io.out, "\n");
+        Write(io.out, Summary(result));
+        break;
+    case OutputFormat::Csv:
+        Write(io.out, CsvOutput(result));
+        Write(io.err, Summary(result));
+        break;
+    case OutputFormat::Json:
+        Write(io.out, JsonOutput(result));
+        Write(io.err, Summary(result));
+        break;
+    }
+    Write(io.err, SkippedNote(result.walk, result.unreadableFiles));
+    return kExitOk;
+}
+
+int RunList(const QList<QByteArray>& args, Io& io)
+{
+    int status = kExitOk;
+    const std::optional<SearchOptions> options = Prepare("list", args, io, status);
+    if (!options)
+        return status;
+
+    const MountTable mounts = MountTable::ReadSystem();
+    const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
+    CancelFlag cancel;
+    std::vector<FileRecord> records;
+    FileWalker walker(records, cancel, *progress, mounts);
+    walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
+    if (auto* terminal = dynamic_cast<TerminalProgress*>(progress.get()))
+        terminal->Clear();
+    if (NothingWalked(walker.stats(), io, "list"))
+        return kExitFailed;
+
+    QByteArray out;
+    for (const FileRecord& record : records) {
+        out += record.path();
+        out += '\n';
+        if (out.size() > (1 << 20)) {
+            Write(io.out, out);
+            out.clear();
+        }
+    }
+    Write(io.out, out);
+    Write(io.err, SkippedNote(walker.stats(), 0));
+    return kExitOk;
 }
 
 } // namespace gemmary::cli

@@ -27,6 +27,8 @@ public:
     MountTable() = default;
     static MountTable FromMountInfo(QByteArrayView text, RemovablePredicate removable = {});
     static MountTable ReadSystem(); // /proc/self/mountinfo and sysfs
+    // The sysfs answer: /sys/dev/block/MAJ:MIN/removable, or its parent device's for a partition.
+    static bool IsRemovableBlockDevice(quint32 major, quint32 minor);
 
     const QList<MountEntry>& entries() const { return entries_; }
 
@@ -36,12 +38,16 @@ public:
     // Mount points (ending with "/") of the mounted network file systems whose source is `server`
     // (cifs/smb3, nfs, sshfs, and GVfs mounts under `gvfsRoot`), in mount-point order.
     QList<QByteArray> ServerShares(QByteArrayView server, QByteArrayView gvfsRoot) const;
+    // The same for one share of the server: cifs //server/share (or a folder inside it) and GVfs
+    // smb-share:server=...,share=... folders.
+    QList<QByteArray> ShareMounts(QByteArrayView server, QByteArrayView share, QByteArrayView gvfsRoot) const;
     // True when st_dev belongs to a virtual file system (proc, sysfs, ...) that a walk never enters.
     bool IsVirtualDevice(dev_t device) const;
 
 private:
     QList<MountEntry> entries_;
     RemovablePredicate removable_;
+    QList<dev_t> virtualDevices_;
 };
 
 } // namespace gemmary

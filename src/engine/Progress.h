@@ -2,6 +2,7 @@
 // What a search tells the world while it runs, and how it is told to stop.
 // Both are injected; the do-nothing versions serve tests and quiet callers.
 
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
@@ -35,6 +36,18 @@ public:
     void setMessage(const QString&) override {}
     void setRange(qint64) override {}
     void step(qint64) override {}
+};
+
+// Where a search says what it had to pass over. Per-file failures never stop a search.
+class SearchLog {
+public:
+    virtual ~SearchLog() = default;
+    virtual void unreadable(const QByteArray& path) = 0;
+};
+
+class NullLog final : public SearchLog {
+public:
+    void unreadable(const QByteArray&) override {}
 };
 
 // The bar arithmetic: position * 200 / range, cut toward zero; a range of 0 leaves the bar empty.

@@ -1,18 +1,204 @@
-// Placeholder until the profile lands: defaults only.
 #include "engine/SearchSettings.h"
+
+#include "engine/MountTable.h"
+#include "engine/PathText.h"
+
+#include <QFile>
+#include <QSettings>
+#include <QtEndian>
+
+#include <limits>
+#include <sys/stat.h>
 
 namespace gemmary {
 
-SearchSettings LoadSearchSettings(QSettings&, const MountTable&) { return {}; }
-bool SaveSearchSettings(QSettings&, const SearchSettings&) { return false; }
-SearchSettings LoadUserSearchSettings() { return {}; }
-bool SaveUserSearchSettings(const SearchSettings&) { return false; }
+namespace {
+
+const QString kOrganisation = QStringLiteral("Brellow Software Inc.");
+const QString kApplication = QStringLiteral("Gemmary");
+
+namespace Key {
+const QString Drives = QStringLiteral("Settings/Drives");
+const QString FileMask = QStringLiteral("Settings/File Mask");
+const QString LastSaveFile = QStringLiteral("Settings/Last save file");
+const QString ReverseFilters = QStringLiteral("Options/Reverse Filters");
+const QString MinSizeFilter = QStringLiteral("Options/Min Size Filter");
+const QString MaxSizeFilter = QStringLiteral("Options/Max Size Filter");
+const QString MinDateFilter = QStringLiteral("Options/Min Date Filter");
+const QString MaxDateFilter = QStringLiteral("Options/Max Date Filter");
+const QString SkipFilesMask = QStringLiteral("Options/Skip Files Mask");
+const QString IgnoreAttributes = QStringLiteral("Options/Ignore Attributes");
+} // namespace Key
+
+// A text value; anything else (a byte block, a comma list QSettings made of it) is the wrong kind.
+QString ReadText(const QSettings& profile, const QString& key, const QString& fallback)
+{
+    const QVariant value = profile.value(key);
+    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
+}
+
+// A 32-bit word, signed or not as the caller takes it. A file read afresh holds digits as text;
+// values written in this process come back with their own type.
+quint32 ReadWord(const QSettings& profile, const QString& key, quint32 fallback)
+{
+    const QVariant value = profile.value(key);
+    qint64 number = 0;
+    bool ok = false;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        number = value.toString().toLongLong(&ok);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        number = value.toLongLong(&ok);
+        break;
+    case QMetaType::ULongLong: {
+        const quint64 u = value.toULongLong(&ok);
+        ok = ok && u <= std::numeric_limits<quint32>::max();
+        number = qint64(u);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<quint32>::max())
+        return fallback;
+    return quint32(number);
+}
+
+// An 8-byte block, low byte first. Any other length, or a value that is not a block, is no bound.
+qint64 ReadBlock(const QSettings& profile, const QString& key)
+{
+    const QVariant value = profile.value(key);
+    if (value.typeId() != QMetaType::QByteArray)
+        return 0;
+    const QByteArray block = value.toByteArray();
+    if (block.size() != 8)
+        return 0;
+    return qFromLittleEndian<qint64>(block.constData());
+}
+
+QByteArray Block(qint64 number)
+{
+    QByteArray block(8, '\0');
+    qToLittleEndian(number, block.data());
+    return block;
+}
+
+QString DefaultPathList(const MountTable& mounts)
+{
+    QStringList roots;
+    for (const QByteArray& root : mounts.LocalFixedDisks())
+        roots.append(DecodePath(root));
+    return roots.join(u';');
+}
+
+struct FileStamp {
+    bool exists = false;
+    ino_t inode = 0;
+    timespec modified{};
+};
+
+FileStamp StampOf(const QString& fileName)
+{
+    FileStamp stamp;
+    struct stat st{};
+    if (stat(QFile::encodeName(fileName).constData(), &st) == 0) {
+        stamp.exists = true;
+        stamp.inode = st.st_ino;
+        stamp.modified = st.st_mtim;
+    }
+    return stamp;
+}
+
+bool Changed(const FileStamp& before, const FileStamp& after)
+{
+    return after.exists
+        && (!before.exists || before.inode != after.inode || before.modified.tv_sec != after.modified.tv_sec
+            || before.modified.tv_nsec != after.modified.tv_nsec);
+}
+
+} // namespace
+
+SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts)
+{
+    SearchSettings settings;
+    FileFilter& filter = settings.filter;
+    settings.drives = ReadText(profile, Key::Drives, QString());
+    settings.fileMask = ReadText(profile, Key::FileMask, settings.fileMask);
+    settings.lastSaveFile = ReadText(profile, Key::LastSaveFile, QString());
+    filter.reverseFilters = qint32(ReadWord(profile, Key::ReverseFilters, quint32(filter.reverseFilters)));
+    filter.minSizeFilter = FileSize{ReadBlock(profile, Key::MinSizeFilter)};
+    filter.maxSizeFilter = FileSize{ReadBlock(profile, Key::MaxSizeFilter)};
+    filter.minDateFilter = FileTime{ReadBlock(profile, Key::MinDateFilter)};
+    filter.maxDateFilter = FileTime{ReadBlock(profile, Key::MaxDateFilter)};
+    filter.skipFilesMask = ReadWord(profile, Key::SkipFilesMask, filter.skipFilesMask);
+    filter.ignoreAttributes = ReadWord(profile, Key::IgnoreAttributes, filter.ignoreAttributes);
+    if (settings.drives.isEmpty())
+        settings.drives = DefaultPathList(mounts);
+    return settings;
+}
+
+bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
+{
+    const FileFilter& filter = settings.filter;
+    // A profile that failed to parse keeps reporting FormatError, which would hide the outcome of
+    // this write; then the file itself tells whether it was written.
+    const bool readFailed = profile.status() == QSettings::FormatError;
+    const FileStamp before = StampOf(profile.fileName());
+
+    profile.setValue(Key::Drives, settings.drives);
+    profile.setValue(Key::FileMask, settings.fileMask);
+    profile.setValue(Key::LastSaveFile, settings.lastSaveFile);
+    profile.setValue(Key::ReverseFilters, filter.reverseFilters);
+    profile.setValue(Key::MinSizeFilter, Block(filter.minSizeFilter.bytes));
+    profile.setValue(Key::MaxSizeFilter, Block(filter.maxSizeFilter.bytes));
+    profile.setValue(Key::MinDateFilter, Block(filter.minDateFilter.ticks));
+    profile.setValue(Key::MaxDateFilter, Block(filter.maxDateFilter.ticks));
+    profile.setValue(Key::SkipFilesMask, filter.skipFilesMask);
+    profile.setValue(Key::IgnoreAttributes, filter.ignoreAttributes);
+    profile.sync();
+
+    if (readFailed)
+        return Changed(before, StampOf(profile.fileName()));
+    return profile.status() == QSettings::NoError;
+}
+
+std::unique_ptr<QSettings> OpenUserProfile()
+{
+    // On Linux the native format is INI too; only it names the file Gemmary.conf (IniFormat
+    // would say Gemmary.ini).
+    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+}
+
+SearchSettings LoadUserSearchSettings()
+{
+    return LoadSearchSettings(*OpenUserProfile(), MountTable::ReadSystem());
+}
+
+bool SaveUserSearchSettings(const SearchSettings& settings)
+{
+    return SaveSearchSettings(*OpenUserProfile(), settings);
+}
 
 QStringList SplitList(const QString& text, const QString& separator)
 {
-    QStringList pieces = text.split(separator);
-    if (!pieces.isEmpty() && pieces.last().isEmpty())
-        pieces.removeLast();
+    QStringList pieces;
+    if (text.isEmpty())
+        return pieces;
+    // An empty separator matches nowhere rather than everywhere.
+    if (separator.isEmpty())
+        return {text};
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(separator); at >= 0; at = text.indexOf(separator, start)) {
+        pieces.append(text.mid(start, at - start));
+        start = at + separator.size();
+    }
+    if (start < text.size())
+        pieces.append(text.mid(start));
     return pieces;
 }
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class QSettings;
 
 namespace gemmary {
@@ -28,6 +30,8 @@ SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts);
 // Writes all ten values. Returns false when the profile could not be written (nothing else is lost).
 bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings);
 
+// The user's profile: ~/.config/Brellow Software Inc./Gemmary.conf ($XDG_CONFIG_HOME honoured).
+std::unique_ptr<QSettings> OpenUserProfile();
 // Convenience for the programs: the user's profile file and this machine's mount table.
 SearchSettings LoadUserSearchSettings();
 bool SaveUserSearchSettings(const SearchSettings& settings);

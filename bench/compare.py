@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Times gemmary-cli search against jdupes, fdupes, rdfind and rmlint on generated trees.
+
+Usage: bench/compare.py [--cli PATH] [--work DIR] [--runs N] [--trees small,samesize,large]
+                        [--taskset CPUS]
+
+Each tree is made once under --work (kept between runs). Every tool runs once to warm the
+page cache, then --runs times; the best wall time and the largest peak memory are reported,
+with gemmary's ratio to the best other tool.
+"""
+import argparse
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(HERE)
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def make_small(top, rng):
+    """100,000 small files in 1,000 folders, sizes from a narrow range (many equal sizes),
+    a tenth of them copies of another file."""
+    files = []
+    for i in range(100_000):
+        folder = os.path.join(top, "d%03d" % (i % 1000), "e%d" % (i % 7))
+        path = os.path.join(folder, "f%06d.dat" % i)
+        if files and rng.random() < 0.10:
+            data = open(rng.choice(files), "rb").read()
+        else:
+            data = rng.randbytes(rng.randint(100, 4000))
+        write(path, data)
+        if len(files) < 5000:
+            files.append(path)
+
+
+def make_samesize(top, rng):
+    """3,000 different files of the same size (256 KiB), plus 30 pairs of copies."""
+    size = 256 * 1024
+    for i in range(3000):
+        write(os.path.join(top, "s%02d" % (i % 30), "f%05d.bin" % i), rng.randbytes(size))
+    for i in range(30):
+        data = rng.randbytes(size)
+        write(os.path.join(top, "copies", "a%02d.bin" % i), data)
+        write(os.path.join(top, "copies", "b%02d.bin" % i), data)
+
+
+def make_large(top, rng):
+    """About 2 GiB of large files (24 of 48 to 120 MiB), a third of them copied."""
+    paths = []
+    for i in range(24):
+        size = rng.randint(48, 120) * 1024 * 1024
+        path = os.path.join(top, "big", "f%02d.bin" % i)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            left = size
+            while left:
+                n = min(left, 8 << 20)
+                f.write(os.urandom(n))
+                left -= n
+        paths.append(path)
+    for i, path in enumerate(paths[::3]):
+        dst = os.path.join(top, "copy", "c%02d.bin" % i)
+        os.makedirs(os.path.dirname(dst), exist_ok=True)
+        shutil.copyfile(path, dst)
+
+
+TREES = {"small": make_small, "samesize": make_samesize, "large": make_large}
+
+
+def ensure_tree(work, name):
+    top = os.path.join(work, name)
+    done = top + ".done"
+    if not os.path.exists(done):
+        shutil.rmtree(top, ignore_errors=True)
+        print("making tree %s ..." % name, file=sys.stderr, flush=True)
+        TREES[name](top, random.Random(name))
+        open(done, "w").close()
+    return top
+
+
+def tools(cli, scratch):
+    return {
+        "gemmary": [cli, "search", "--no-profile", "--format", "csv", "{dir}"],
+        "jdupes": ["jdupes", "-r", "-q", "{dir}"],
+        "fdupes": ["fdupes", "-r", "-q", "{dir}"],
+        "rdfind": ["rdfind", "-makeresultsfile", "false", "{dir}"],
+        "rmlint": ["rmlint", "-T", "df", "-o", "fdupes:/dev/null", "{dir}"],
+    }
+
+
+def run_once(cmd, cwd, taskset):
+    if taskset:
+        cmd = ["taskset", "-c", taskset] + cmd
+    with tempfile.NamedTemporaryFile("r") as stats:
+        start = time.monotonic()
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", stats.name] + cmd, cwd=cwd,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wall = time.monotonic() - start
+        lines = [l for l in stats.read().split("\n") if l.strip()]
+        rss_kib = int(lines[-1]) if lines and lines[-1].strip().isdigit() else 0
+    return wall, rss_kib, proc.returncode
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--cli", default=os.path.join(ROOT, "build", "bench", "src", "gemmary-cli"))
+    ap.add_argument("--work", default=os.path.join(ROOT, "bench", "out"))
+    ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--trees", default="small,samesize,large")
+    ap.add_argument("--tools", default="gemmary,jdupes,fdupes,rdfind,rmlint")
+    ap.add_argument("--taskset", default="")
+    args = ap.parse_args()
+
+    os.makedirs(args.work, exist_ok=True)
+    scratch = tempfile.mkdtemp(prefix="gemmary-bench-")
+    table = tools(os.path.abspath(args.cli), scratch)
+    wanted = args.tools.split(",")
+    print("| tree | tool | wall s (best of %d) | peak MiB | gemmary ÷ tool (time, memory) |" % args.runs)
+    print("|---|---|---|---|---|")
+    for name in args.trees.split(","):
+        top = ensure_tree(args.work, name)
+        results = {}
+        for tool in wanted:
+            if shutil.which(table[tool][0]) is None:
+                continue
+            cmd = [a.replace("{dir}", top) for a in table[tool]]
+            run_once(cmd, scratch, args.taskset)  # warm the cache
+            walls, rss = [], 0
+            for _ in range(args.runs):
+                wall, kib, rc = run_once(cmd, scratch, args.taskset)
+                walls.append(wall)
+                rss = max(rss, kib)
+            results[tool] = (min(walls), rss / 1024.0)
+        ours = results.get("gemmary")
+        for tool, (wall, mib) in results.items():
+            ratio = ""
+            if ours and tool != "gemmary":
+                ratio = "%.2f, %.2f" % (ours[0] / wall, ours[1] / mib if mib else 0)
+            print("| %s | %s | %.3f | %.1f | %s |" % (name, tool, wall, mib, ratio), flush=True)
+        others = [v for k, v in results.items() if k != "gemmary"]
+        if ours and others:
+            best_t = min(v[0] for v in others)
+            best_m = min(v[1] for v in others)
+            print("| %s | **gemmary vs best** | %.2f× best time | %.2f× best memory | |"
+                  % (name, ours[0] / best_t, ours[1] / best_m), flush=True)
+    shutil.rmtree(scratch, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

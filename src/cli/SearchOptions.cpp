@@ -1,0 +1,216 @@
+#include "cli/SearchOptions.h"
+
+#include "engine/DateInput.h"
+#include "engine/MountTable.h"
+#include "engine/PathText.h"
+#include "engine/SearchSettings.h"
+#include "engine/Texts.h"
+
+#include <QCommandLineParser>
+
+namespace gemmary::cli {
+
+namespace {
+
+struct AttributeName {
+    const char* name;
+    quint32 bit;
+};
+constexpr AttributeName kAttributes[] = {
+    {"readonly", Attr::ReadOnly}, {"hidden", Attr::Hidden},   {"system", Attr::System},
+    {"directory", Attr::Directory}, {"archive", Attr::Archive},
+};
+
+// "readonly=set,hidden=clear": each named attribute must be set / clear / may be anything.
+bool ParseAttributes(const QString& text, FileFilter& filter, QString& error)
+{
+    quint32 ignore = Attr::All;
+    quint32 skip = 0;
+    for (const QString& item : text.split(u',', Qt::SkipEmptyParts)) {
+        const QString name = item.section(u'=', 0, 0).trimmed().toLower();
+        const QString state = item.section(u'=', 1).trimmed().toLower();
+        const AttributeName* found = nullptr;
+        for (const auto& a : kAttributes)
+            if (name == QLatin1String(a.name))
+                found = &a;
+        if (!found || !item.contains(u'=') || (state != u"set" && state != u"clear" && state != u"any")) {
+            error = QStringLiteral("Invalid attribute \"%1\": write NAME=STATE, with NAME one of readonly, hidden, "
+                                   "system, directory, archive and STATE one of set, clear, any.")
+                        .arg(item);
+            return false;
+        }
+        ignore &= ~found->bit;
+        skip &= ~found->bit;
+        if (state == u"any")
+            ignore |= found->bit;
+        else if (state == u"set")
+            skip |= found->bit;
+    }
+    filter.ignoreAttributes = ignore;
+    filter.skipFilesMask = skip;
+    return true;
+}
+
+bool ReadSize(const QString& text, FileSize& out, QString& error)
+{
+    const std::optional<qint64> size = ParseSize(text);
+    if (!size) {
+        error = Strings::Text(Strings::kInvalidFileSize);
+        return false;
+    }
+    out = FileSize{*size};
+    return true;
+}
+
+bool ReadDate(const QString& text, bool endOfDay, FileTime& out, QString& error)
+{
+    DateCheck v = ValidateDate(text);
+    if (!v.ok()) {
+        error = v.MessageText();
+        return false;
+    }
+    v.entry.endOfDay = endOfDay;
+    out = DateToFileTime(v.entry);
+    return true;
+}
+
+QString JoinRoots(const QList<QByteArray>& roots)
+{
+    QStringList texts;
+    for (const auto& r : roots)
+        texts.append(DecodePath(r));
+    return texts.join(u';');
+}
+
+} // namespace
+
+QString SearchHelpText(const QByteArray& command)
+{
+    QString text = command == "list"
+        ? QStringLiteral("Usage: gemmary-cli list [OPTIONS] [PATH...]\n\n"
+                         "Lists every file that the masks and filters keep, in walk order.\n")
+        : QStringLiteral("Usage: gemmary-cli search [OPTIONS] [PATH...]\n\n"
+                         "Finds groups of identical files (equal size, CRC-32, byte sum and SHA-256).\n");
+    text += QStringLiteral(
+        "\nPATH is a folder, \"Local Hard Drives\" (every local disk) or //server (its mounted shares).\n"
+        "Without PATH, and for every option not given, the desktop program's saved settings are used.\n\n"
+        "Options:\n"
+        "  --mask TEXT          mask list, e.g. \"*.jpg;*.png;~*/cache/*/*\" (see gemmary-cli match --help)\n"
+        "  --min-size SIZE      leave out smaller files (10K, 2M, 500)\n"
+        "  --max-size SIZE      leave out larger files\n"
+        "  --since DATE         leave out files modified before DATE (your short date, or %%today-7)\n"
+        "  --until DATE         leave out files modified after DATE\n"
+        "  --attributes LIST    e.g. hidden=clear,readonly=any (readonly, hidden, system, directory,\n"
+        "                       archive; set, clear or any) leaves out files that fit the pattern\n"
+        "  --reverse            turn the size, date and attribute tests around\n");
+    if (command != "list")
+        text += QStringLiteral("  --format FORMAT      text (default), csv or json\n"
+                               "  --threads N          threads that read files (default: one per processor)\n");
+    text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
+                           "  -h, --help           show this help\n\n"
+                           "Exit status: 0 done (with or without duplicates), 1 the search could not run,\n"
+                           "2 a bad option or value.\n");
+    return text;
+}
+
+ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArray>& args)
+{
+    ParseOutcome outcome;
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption mask(QStringLiteral("mask"), {}, QStringLiteral("TEXT"));
+    const QCommandLineOption minSize(QStringLiteral("min-size"), {}, QStringLiteral("SIZE"));
+    const QCommandLineOption maxSize(QStringLiteral("max-size"), {}, QStringLiteral("SIZE"));
+    const QCommandLineOption since(QStringLiteral("since"), {}, QStringLiteral("DATE"));
+    const QCommandLineOption until(QStringLiteral("until"), {}, QStringLiteral("DATE"));
+    const QCommandLineOption attributes(QStringLiteral("attributes"), {}, QStringLiteral("LIST"));
+    const QCommandLineOption reverse(QStringLiteral("reverse"));
+    const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
+    const QCommandLineOption threads(QStringLiteral("threads"), {}, QStringLiteral("N"));
+    const QCommandLineOption noProfile(QStringLiteral("no-profile"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions({mask, minSize, maxSize, since, until, attributes, reverse, noProfile, help});
+    if (command != "list")
+        parser.addOptions({format, threads});
+
+    QStringList words{QStringLiteral("gemmary-cli")};
+    for (const auto& a : args)
+        words.append(DecodePath(a));
+    if (!parser.parse(words)) {
+        outcome.error = parser.errorText();
+        return outcome;
+    }
+
+    SearchOptions options;
+    if (parser.isSet(help)) {
+        options.help = true;
+        outcome.options = options;
+        return outcome;
+    }
+
+    SearchSettings settings;
+    const MountTable mounts = MountTable::ReadSystem();
+    if (parser.isSet(noProfile))
+        settings.drives = JoinRoots(mounts.LocalFixedDisks());
+    else
+        settings = LoadUserSearchSettings();
+
+    QString& error = outcome.error;
+    FileFilter& filter = settings.filter;
+    if (parser.isSet(mask))
+        settings.fileMask = parser.value(mask);
+    if (parser.isSet(minSize) && !ReadSize(parser.value(minSize), filter.minSizeFilter, error))
+        return outcome;
+    if (parser.isSet(maxSize) && !ReadSize(parser.value(maxSize), filter.maxSizeFilter, error))
+        return outcome;
+    if (!filter.minSizeFilter.isNull() && !filter.maxSizeFilter.isNull() && filter.minSizeFilter > filter.maxSizeFilter) {
+        error = Strings::Text(Strings::kInvalidFileSize);
+        return outcome;
+    }
+    if (parser.isSet(since) && !ReadDate(parser.value(since), false, filter.minDateFilter, error))
+        return outcome;
+    if (parser.isSet(until) && !ReadDate(parser.value(until), true, filter.maxDateFilter, error))
+        return outcome;
+    if (parser.isSet(attributes) && !ParseAttributes(parser.value(attributes), filter, error))
+        return outcome;
+    if (parser.isSet(reverse))
+        filter.reverseFilters = 1;
+
+    if (parser.isSet(format)) {
+        const QString f = parser.value(format).toLower();
+        if (f == u"text")
+            options.format = OutputFormat::Text;
+        else if (f == u"csv")
+            options.format = OutputFormat::Csv;
+        else if (f == u"json")
+            options.format = OutputFormat::Json;
+        else {
+            error = QStringLiteral("Unknown format \"%1\": use text, csv or json.").arg(parser.value(format));
+            return outcome;
+        }
+    }
+    if (parser.isSet(threads)) {
+        bool ok = false;
+        const int n = parser.value(threads).toInt(&ok);
+        if (!ok || n < 1 || n > 1024) {
+            error = QStringLiteral("Invalid thread count \"%1\": give a number from 1 to 1024.").arg(parser.value(threads));
+            return outcome;
+        }
+        options.threads = n;
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        for (const auto& p : positional)
+            options.request.paths.append(EncodePath(p));
+    } else {
+        for (const auto& p : SplitList(settings.drives, QStringLiteral(";")))
+            options.request.paths.append(EncodePath(p));
+    }
+    options.request.fileMask = settings.fileMask.toUtf8();
+    options.request.filter = filter;
+    outcome.options = std::move(options);
+    return outcome;
+}
+
+} // namespace gemmary::cli

@@ -1,0 +1,34 @@
+#pragma once
+// The options that `search` and `list` share, read into a search request.
+
+#include "engine/SearchDriver.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace gemmary::cli {
+
+enum class OutputFormat { Text, Csv, Json };
+
+struct SearchOptions {
+    SearchRequest request;
+    OutputFormat format = OutputFormat::Text;
+    int threads = 0; // 0 = one per processor
+    bool help = false;
+};
+
+struct ParseOutcome {
+    std::optional<SearchOptions> options; // empty on a bad option or value
+    QString error;                        // what to tell the user then
+};
+
+// `command` is "search" or "list" (list takes no --format other than text). Values not given
+// come from the saved profile, or from the built-in defaults with --no-profile.
+ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArray>& args);
+
+QString SearchHelpText(const QByteArray& command);
+
+} // namespace gemmary::cli

@@ -1,0 +1,33 @@
+#pragma once
+// One self-overwriting progress line on a terminal; silent elsewhere.
+
+#include "engine/Progress.h"
+
+#include <QElapsedTimer>
+
+#include <cstdio>
+
+namespace gemmary::cli {
+
+class TerminalProgress final : public ProgressSink {
+public:
+    explicit TerminalProgress(std::FILE* stream) : stream_(stream) { clock_.start(); }
+    ~TerminalProgress() override { Clear(); }
+
+    void setMessage(const QString& text) override;
+    void setRange(qint64 range) override { model_.setRange(range), model_.reset(); }
+    void step(qint64 count) override;
+    void Clear();
+
+private:
+    void Draw(bool force);
+
+    std::FILE* stream_;
+    ProgressModel model_;
+    QString message_;
+    QElapsedTimer clock_;
+    qint64 lastDraw_ = -1000;
+    bool drawn_ = false;
+};
+
+} // namespace gemmary::cli

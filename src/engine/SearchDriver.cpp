@@ -1,0 +1,98 @@
+#include "engine/SearchDriver.h"
+
+#include "engine/DuplicateStages.h"
+#include "engine/Progress.h"
+#include "engine/Texts.h"
+#include "engine/WorkerPool.h"
+
+namespace gemmary {
+
+namespace {
+
+// Counts what the stages had to pass over, and passes it on.
+class CountingLog final : public SearchLog {
+public:
+    explicit CountingLog(SearchLog& inner) : inner_(inner) {}
+    void unreadable(const QByteArray& path) override
+    {
+        ++count;
+        inner_.unreadable(path);
+    }
+    qint64 count = 0;
+
+private:
+    SearchLog& inner_;
+};
+
+} // namespace
+
+SearchDriver::SearchDriver(const MountTable& mounts, ProgressSink& progress, SearchLog& log, const CancelFlag& cancel,
+                           int threads)
+    : mounts_(mounts), progress_(progress), log_(log), cancel_(cancel), threads_(threads)
+{
+}
+
+SearchResult SearchDriver::Run(const SearchRequest& request)
+{
+    SearchResult result;
+    std::vector<FileRecord> records;
+    {
+        FileWalker walker(records, cancel_, progress_, mounts_);
+        walker.Collect(request.paths, request.fileMask, request.filter);
+        result.walk = walker.stats();
+    }
+    result.filesCollected = qint64(records.size());
+    if (cancel_.isCancelled()) {
+        result.outcome = SearchResult::Outcome::CancelledWhileCollecting;
+        return result;
+    }
+
+    progress_.setMessage(Strings::Text(Strings::kSorting));
+    SortBySize(records);
+    std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records));
+
+    std::size_t candidates = 0;
+    for (const auto& b : buckets)
+        candidates += b.size();
+    progress_.setRange(qint64(candidates));
+    progress_.setMessage(Strings::Text(Strings::kLookingForDuplicates));
+
+    CountingLog log(log_);
+    WorkerPool pool(threads_);
+    for (std::size_t next = 0; next < buckets.size();) {
+        if (cancel_.isCancelled())
+            break;
+        // Buckets are in size order, so each batch's groups come after the previous batch's. A batch
+        // is small enough for cancel and progress to come often, large enough for every thread.
+        std::vector<Bucket> batch;
+        std::size_t files = 0;
+        qint64 bytes = 0;
+        while (next < buckets.size() && (batch.empty() || (files < batchFiles_ && bytes < batchBytes_))) {
+            files += buckets[next].size();
+            bytes += records[buckets[next].front()].size.bytes * qint64(buckets[next].size());
+            batch.push_back(std::move(buckets[next++]));
+        }
+
+        auto alive = SplitByFirstBlock(records, batch, pool, cancel_, log);
+        alive = ComputeFullChecksums(records, alive, pool, cancel_, log);
+        if (cancel_.isCancelled())
+            break; // this batch's groups may be incomplete
+        for (const Bucket& group : FormGroups(records, alive)) {
+            DuplicateGroup& g = result.groups.emplace_back();
+            g.files.reserve(group.size());
+            for (const quint32 index : group)
+                g.files.push_back(std::move(records[index]));
+            result.duplicateCount += qint32(group.size() - 1);
+            result.duplicateBytes += g.size().bytes * qint64(group.size() - 1);
+        }
+        progress_.step(qint64(files));
+        if (result.duplicateCount > 0)
+            progress_.setMessage(FoundDuplicatesText(result.duplicateCount, result.duplicateBytes));
+    }
+    result.unreadableFiles = log.count;
+    if (cancel_.isCancelled())
+        result.outcome = SearchResult::Outcome::CancelledWhileScanning;
+    return result;
+}
+
+} // namespace gemmary

@@ -1,0 +1,66 @@
+#pragma once
+// One duplicate search from path list to groups: the walk, then the stages of DuplicateStages.h,
+// in batches of buckets so that a cancelled search still keeps every complete group found.
+
+#include "engine/FileFilter.h"
+#include "engine/FileRecord.h"
+#include "engine/FileWalker.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <vector>
+
+namespace gemmary {
+
+class CancelFlag;
+class MountTable;
+class ProgressSink;
+class SearchLog;
+
+struct DuplicateGroup {
+    std::vector<FileRecord> files; // walk order; the first is the group's head row
+
+    FileSize size() const { return files.front().size; }
+};
+
+struct SearchResult {
+    enum class Outcome { Completed, CancelledWhileCollecting, CancelledWhileScanning };
+
+    Outcome outcome = Outcome::Completed;
+    std::vector<DuplicateGroup> groups; // by size, largest first; equal sizes in walk order
+    qint32 duplicateCount = 0;          // files that are not the first of their group
+    qint64 duplicateBytes = 0;          // the space those files take
+    qint64 filesCollected = 0;
+    qint64 unreadableFiles = 0;
+    WalkStats walk;
+};
+
+struct SearchRequest {
+    QList<QByteArray> paths; // path-list entries, already cut
+    QByteArray fileMask;     // mask-list text
+    FileFilter filter;
+};
+
+class SearchDriver {
+public:
+    // `threads` 0 = one per processor this process may use.
+    SearchDriver(const MountTable& mounts, ProgressSink& progress, SearchLog& log, const CancelFlag& cancel,
+                 int threads = 0);
+
+    SearchResult Run(const SearchRequest& request);
+
+    // How much the scan takes on between two looks at the cancel flag and the progress bar.
+    void SetBatchLimits(std::size_t files, qint64 bytes) { batchFiles_ = files, batchBytes_ = bytes; }
+
+private:
+    const MountTable& mounts_;
+    ProgressSink& progress_;
+    SearchLog& log_;
+    const CancelFlag& cancel_;
+    int threads_;
+    std::size_t batchFiles_ = 8192;
+    qint64 batchBytes_ = qint64(1) << 30;
+};
+
+} // namespace gemmary

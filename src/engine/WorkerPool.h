@@ -1,0 +1,50 @@
+#pragma once
+// A fixed set of threads that run one parallel loop at a time. Results never depend on the
+// number of threads: each index is handled once, and callers write only to slots of their own.
+
+#include <QtGlobal>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace gemmary {
+
+class CancelFlag;
+
+class WorkerPool {
+public:
+    // 0 = one thread per processor this process may run on.
+    explicit WorkerPool(int threads = 0);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    int threadCount() const { return int(workers_.size()) + 1; }
+
+    // Calls fn(i) for every i in [0, count), on the pool and the calling thread, and returns when
+    // all are done. Once `cancel` is set no new index is started.
+    void Run(qsizetype count, const std::function<void(qsizetype)>& fn, const CancelFlag* cancel = nullptr);
+
+    static int AvailableProcessors();
+
+private:
+    void WorkerLoop();
+    void Drain();
+
+    std::vector<std::thread> workers_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable done_;
+    const std::function<void(qsizetype)>* job_ = nullptr;
+    const CancelFlag* cancel_ = nullptr;
+    qsizetype count_ = 0;
+    qsizetype next_ = 0;
+    int busy_ = 0;
+    quint64 generation_ = 0;
+    bool stopping_ = false;
+};
+
+} // namespace gemmary

@@ -1,0 +1,222 @@
+// gemmary-cli search and list, run as a user would: a real process on a real tree, with a
+// temporary home so that no real profile is read.
+
+#include "support/TempTree.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace gemmary {
+namespace {
+
+using test::TempTree;
+
+struct CliRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Reads RFC 4180 CSV: quoted cells may hold commas, doubled quotes and line breaks.
+std::vector<std::vector<QByteArray>> ParseCsv(const QByteArray& text)
+{
+    std::vector<std::vector<QByteArray>> rows;
+    std::vector<QByteArray> row;
+    QByteArray cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+                cell += '"';
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            row.push_back(cell);
+            cell.clear();
+        } else if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            row.push_back(cell);
+            cell.clear();
+            rows.push_back(row);
+            row.clear();
+            ++i;
+        } else {
+            cell += c;
+        }
+    }
+    return rows;
+}
+
+class SearchCommandTest : public ::testing::Test {
+protected:
+    CliRun Cli(const QList<QByteArray>& args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        process.setProcessEnvironment(env);
+        QStringList words;
+        for (const auto& a : args)
+            words.append(QString::fromLocal8Bit(a)); // the test's own names are valid UTF-8
+        process.start(QStringLiteral(GEMMARY_CLI_PATH), words);
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return CliRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    }
+
+    void SaveProfile(const QByteArray& ini)
+    {
+        QDir().mkpath(home.path() + QStringLiteral("/config/Brellow Software Inc."));
+        QFile f(home.path() + QStringLiteral("/config/Brellow Software Inc./Gemmary.conf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ini);
+    }
+
+    QTemporaryDir home;
+    TempTree tree;
+};
+
+TEST_F(SearchCommandTest, JsonListsGroupsWithTotals)
+{
+    const auto a = tree.file("a.txt", QByteArray(3000, 'a'));
+    const auto b = tree.file("sub/b.txt", QByteArray(3000, 'a'));
+    const auto c = tree.file("c.txt", "abc");
+    const auto d = tree.file("sub/d.txt", "abc");
+    tree.file("unique.txt", "unique");
+
+    const CliRun run = Cli({"search", "--no-profile", "--format", "json", tree.root()});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonObject doc = QJsonDocument::fromJson(run.out).object();
+    const QJsonArray groups = doc[QStringLiteral("groups")].toArray();
+    ASSERT_EQ(groups.size(), 2);
+    const QJsonObject big = groups[0].toObject();
+    EXPECT_EQ(big[QStringLiteral("size")].toInteger(), 3000);
+    EXPECT_EQ(big[QStringLiteral("files")].toArray(), QJsonArray({QString::fromUtf8(a), QString::fromUtf8(b)}));
+    const QJsonObject small = groups[1].toObject();
+    EXPECT_EQ(small[QStringLiteral("crc")].toString(), QStringLiteral("352441c2"));
+    EXPECT_EQ(small[QStringLiteral("checksum")].toString(), QStringLiteral("126"));
+    EXPECT_EQ(small[QStringLiteral("files")].toArray(), QJsonArray({QString::fromUtf8(c), QString::fromUtf8(d)}));
+    EXPECT_EQ(doc[QStringLiteral("duplicateCount")].toInteger(), 2);
+    EXPECT_EQ(doc[QStringLiteral("duplicateBytes")].toInteger(), 3003);
+    EXPECT_EQ(run.err, "2 duplicate file(s) found  (3 KB)\n");
+}
+
+TEST_F(SearchCommandTest, CsvQuotesEveryCellAndKeepsAwkwardNamesWhole)
+{
+    const auto odd = tree.file("with, comma \"quoted\"\nnew line.txt", "same");
+    const auto plain = tree.file("plain.txt", "same");
+
+    const CliRun run = Cli({"search", "--no-profile", "--format", "csv", tree.root()});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(run.out.endsWith("\r\n"));
+    const auto rows = ParseCsv(run.out);
+    ASSERT_EQ(rows.size(), 2u);
+    ASSERT_EQ(rows[0].size(), 5u);
+    ASSERT_EQ(rows[1].size(), 5u);
+    EXPECT_EQ(rows[0][0], plain); // walk order: names sorted, "p" before "w"
+    EXPECT_EQ(rows[1][0], odd);
+    EXPECT_EQ(rows[0][2], "4");
+    EXPECT_FALSE(rows[0][3].isEmpty());
+    EXPECT_EQ(rows[1][2], "");
+    EXPECT_EQ(rows[1][3], "");
+    EXPECT_EQ(rows[1][4], "");
+}
+
+TEST_F(SearchCommandTest, TextSeparatesGroupsByABlankLineAndEndsWithTheSummary)
+{
+    const auto a1 = tree.file("a1", QByteArray(2000, 'a'));
+    const auto a2 = tree.file("a2", QByteArray(2000, 'a'));
+    const auto b1 = tree.file("b1", "bb");
+    const auto b2 = tree.file("b2", "bb");
+
+    const CliRun run = Cli({"search", "--no-profile", tree.root()});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, a1 + "\n" + a2 + "\n\n" + b1 + "\n" + b2 + "\n\n" + "2 duplicate file(s) found  (2 KB)\n");
+
+    const CliRun none = Cli({"search", "--no-profile", tree.path("a1")});
+    EXPECT_EQ(none.status, 1); // a file is not a folder: nothing could be searched
+}
+
+TEST_F(SearchCommandTest, NamesThatAreNotUtf8SurviveEveryFormat)
+{
+    const auto bad = tree.file("caf\xe9.bin", "same");
+    tree.file("z.bin", "same");
+
+    const CliRun text = Cli({"search", "--no-profile", tree.root()});
+    EXPECT_TRUE(text.out.contains(bad + "\n"));
+    const CliRun json = Cli({"search", "--no-profile", "--format", "json", tree.root()});
+    EXPECT_TRUE(json.out.contains("caf\\udce9.bin")) << json.out.constData();
+    EXPECT_FALSE(QJsonDocument::fromJson(json.out).isNull());
+}
+
+TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
+{
+    struct Case {
+        QList<QByteArray> args;
+        QByteArray message;
+    };
+    const Case cases[] = {
+        {{"--min-size", "10 KB"}, "Invalid file size!"},
+        {{"--min-size", "K"}, "Invalid file size!"},
+        {{"--min-size", "500", "--max-size", "100"}, "Invalid file size!"},
+        {{"--since", "not a date"}, "Invalid date"},
+        {{"--attributes", "hidden=maybe"}, "Invalid attribute"},
+        {{"--format", "xml"}, "Unknown format"},
+        {{"--no-such-option"}, "Unknown option"},
+    };
+    for (const Case& c : cases) {
+        QList<QByteArray> args{"search", "--no-profile"};
+        args += c.args;
+        args += tree.root();
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 2) << c.args.join(' ').constData();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
+{
+    tree.file("x.txt", QByteArray(100, 'x'));
+    tree.file("y.txt", QByteArray(100, 'x'));
+    tree.file("x.log", QByteArray(100, 'x'));
+    tree.file("big1.txt", QByteArray(5000, 'b'));
+    tree.file("big2.txt", QByteArray(5000, 'b'));
+
+    const CliRun masked = Cli({"list", "--no-profile", "--mask", "*.log", tree.root()});
+    EXPECT_EQ(masked.out, tree.path("x.log") + "\n");
+    const CliRun small = Cli({"search", "--no-profile", "--format", "json", "--max-size", "1K", "--mask", "*.txt",
+                           tree.root()});
+    const QJsonArray groups = QJsonDocument::fromJson(small.out).object()[QStringLiteral("groups")].toArray();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].toObject()[QStringLiteral("size")].toInteger(), 100);
+}
+
+TEST_F(SearchCommandTest, WithoutPathsTheSavedProfileIsUsed)
+{
+    tree.file("a.txt", "dup");
+    tree.file("b.txt", "dup");
+    tree.file("a.dat", "dup");
+    SaveProfile("[Settings]\nDrives=" + tree.root() + "\nFile%20Mask=*.txt\n");
+
+    const CliRun run = Cli({"search", "--format", "json"});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    const QJsonArray groups = QJsonDocument::fromJson(run.out).object()[QStringLiteral("groups")].toArray();
+    ASSERT_EQ(groups.size(), 1);
+    EXPECT_EQ(groups[0].toObject()[QStringLiteral("files")].toArray().size(), 2);
+}
+
+} // namespace
+} // namespace gemmary

@@ -1,0 +1,212 @@
+#include "engine/SearchDriver.h"
+
+#include "engine/DuplicateStages.h"
+#include "engine/MountTable.h"
+#include "engine/Progress.h"
+#include "engine/Texts.h"
+#include "support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace gemmary {
+namespace {
+
+using test::TempTree;
+
+// Calls a hook on each progress call, so a test can cancel at a chosen point.
+class HookProgress final : public ProgressSink {
+public:
+    std::function<void(const QString&)> onMessage;
+    std::function<void()> onStep;
+    void setMessage(const QString& text) override
+    {
+        if (onMessage)
+            onMessage(text);
+    }
+    void setRange(qint64) override {}
+    void step(qint64) override
+    {
+        if (onStep)
+            onStep();
+    }
+};
+
+class SearchDriverTest : public ::testing::Test {
+protected:
+    SearchResult Search(const QList<QByteArray>& paths, int threads = 0)
+    {
+        SearchDriver driver(mounts, progress, log, cancel, threads);
+        driver.SetBatchLimits(batchFiles, qint64(1) << 30);
+        return driver.Run(SearchRequest{paths, "*.*", FileFilter{}});
+    }
+    SearchResult Search() { return Search({tree.root()}); }
+
+    static std::vector<std::vector<QByteArray>> Paths(const SearchResult& result)
+    {
+        std::vector<std::vector<QByteArray>> out;
+        for (const auto& g : result.groups) {
+            auto& paths = out.emplace_back();
+            for (const auto& f : g.files)
+                paths.push_back(f.path());
+        }
+        return out;
+    }
+
+    TempTree tree;
+    MountTable mounts;
+    HookProgress progress;
+    NullLog log;
+    CancelFlag cancel;
+    std::size_t batchFiles = 8192;
+};
+
+TEST_F(SearchDriverTest, ThreeIdenticalFilesMakeOneGroupInWalkOrder)
+{
+    const QByteArray content(1000, 'x');
+    const auto a = tree.file("a", content);
+    const auto b = tree.file("b", content);
+    const auto c = tree.file("c", content);
+    tree.file("other", QByteArray(1000, 'y'));
+
+    const SearchResult result = Search();
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::Completed);
+    EXPECT_EQ(Paths(result), (std::vector<std::vector<QByteArray>>{{a, b, c}}));
+    EXPECT_EQ(result.duplicateCount, 2);
+    EXPECT_EQ(result.duplicateBytes, 2000);
+    EXPECT_EQ(StatusText(result.duplicateCount, result.duplicateBytes), "2 duplicate file(s) found  (2 KB)");
+}
+
+TEST_F(SearchDriverTest, GroupsComeLargestFirstAndEmptyFilesLast)
+{
+    tree.file("e1", "");
+    tree.file("s1", QByteArray(10, 'a'));
+    tree.file("l1", QByteArray(5000, 'b'));
+    tree.file("e2", "");
+    tree.file("s2", QByteArray(10, 'a'));
+    tree.file("l2", QByteArray(5000, 'b'));
+    tree.file("e3", "");
+
+    const SearchResult result = Search();
+    ASSERT_EQ(result.groups.size(), 3u);
+    EXPECT_EQ(result.groups[0].size().bytes, 5000);
+    EXPECT_EQ(result.groups[1].size().bytes, 10);
+    const DuplicateGroup& empty = result.groups[2];
+    EXPECT_EQ(empty.files.size(), 3u);
+    EXPECT_EQ(empty.size().bytes, 0);
+    EXPECT_EQ(empty.files[0].crc(), 0u);
+    EXPECT_EQ(empty.files[0].checksum(), 0u);
+}
+
+TEST_F(SearchDriverTest, EqualByteSumWithDifferentCrcIsNoGroup)
+{
+    tree.file("ab", "ab");
+    tree.file("ba", "ba");
+    EXPECT_TRUE(Search().groups.empty());
+}
+
+// Two contents with equal size, CRC-32 and byte sum: the second differs from the first by the
+// CRC polynomial laid out twice, 64 bits apart, so the CRC cannot tell them apart, and each bit
+// the first copy sets the second copy clears, so the byte sum stays too.
+TEST_F(SearchDriverTest, CraftedCrcAndSumCollisionIsNoGroup)
+{
+    constexpr quint64 kPolynomial = 0x104C11DB7ULL;
+    QByteArray first(64, '\0');
+    QByteArray second(64, '\0');
+    const auto setBit = [](QByteArray& bytes, int bit) { bytes[bit / 8] = char(bytes[bit / 8] | (1 << (bit % 8))); };
+    for (int j = 0; j <= 32; ++j) {
+        if ((kPolynomial >> j) & 1) {
+            const int bit = 8 + (32 - j);
+            setBit(first, bit + 64);
+            setBit(second, bit);
+        }
+    }
+    ASSERT_NE(first, second);
+    const ContentDigest a = DigestOf(first.constData(), first.size());
+    const ContentDigest b = DigestOf(second.constData(), second.size());
+    ASSERT_EQ(a.crc, b.crc);
+    ASSERT_EQ(a.checksum, b.checksum);
+
+    tree.file("first", first);
+    tree.file("second", second);
+    EXPECT_TRUE(Search().groups.empty());
+}
+
+TEST_F(SearchDriverTest, FirstBlockAloneSetsLargeFilesApart)
+{
+    QByteArray base(3 * kFirstBlockSize, 'z');
+    QByteArray lateDifference = base;
+    lateDifference[lateDifference.size() - 1] = 'q';
+    QByteArray earlyDifference = base;
+    earlyDifference[0] = 'q';
+    const auto a = tree.file("a", base);
+    tree.file("b", lateDifference);
+    tree.file("c", earlyDifference);
+    const auto d = tree.file("d", base);
+
+    EXPECT_EQ(Paths(Search()), (std::vector<std::vector<QByteArray>>{{a, d}}));
+}
+
+TEST_F(SearchDriverTest, TheSameFileIsNeverItsOwnDuplicate)
+{
+    const auto original = tree.file("dir/original", "same contents");
+    tree.hardlink("dir/original", "dir/hardlink");
+    // The folder again through a second, overlapping path entry.
+    EXPECT_TRUE(Search({tree.root(), tree.path("dir/")}).groups.empty());
+
+    const auto copy = tree.file("copy", "same contents");
+    const SearchResult result = Search({tree.root(), tree.path("dir/")});
+    ASSERT_EQ(result.groups.size(), 1u);
+    ASSERT_EQ(result.groups[0].files.size(), 2u);
+    EXPECT_EQ(result.duplicateCount, 1);
+}
+
+TEST_F(SearchDriverTest, ResultsDoNotDependOnTheNumberOfThreads)
+{
+    for (int i = 0; i < 60; ++i)
+        tree.file("d" + QByteArray::number(i % 7) + "/f" + QByteArray::number(i),
+                  QByteArray(100 + (i % 5) * 7000, char('a' + i % 3)));
+    const auto one = Paths(Search({tree.root()}, 1));
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(Paths(Search({tree.root()}, 8)), one);
+}
+
+TEST_F(SearchDriverTest, CancelWhileCollectingLeavesNoGroups)
+{
+    tree.file("a", "x");
+    tree.file("b", "x");
+    progress.onMessage = [&](const QString&) { cancel.cancel(); };
+    const SearchResult result = Search();
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::CancelledWhileCollecting);
+    EXPECT_TRUE(result.groups.empty());
+}
+
+TEST_F(SearchDriverTest, CancelWhileScanningKeepsTheCompleteGroupsFoundSoFar)
+{
+    tree.file("big1", QByteArray(300, 'b'));
+    tree.file("big2", QByteArray(300, 'b'));
+    tree.file("small1", QByteArray(20, 's'));
+    tree.file("small2", QByteArray(20, 's'));
+    batchFiles = 2; // one bucket per batch
+    progress.onStep = [&] { cancel.cancel(); };
+
+    const SearchResult result = Search();
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::CancelledWhileScanning);
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(result.groups[0].size().bytes, 300);
+    EXPECT_EQ(result.duplicateCount, 1);
+    EXPECT_EQ(result.duplicateBytes, 300);
+}
+
+TEST_F(SearchDriverTest, UnreadableOrVanishedFilesAreSkippedNotFatal)
+{
+    tree.file("a", "abc");
+    tree.file("b", "abc");
+    tree.fifo("pipe");
+    const SearchResult result = Search();
+    EXPECT_EQ(result.groups.size(), 1u);
+}
+
+} // namespace
+} // namespace gemmary
