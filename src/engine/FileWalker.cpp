@@ -6,6 +6,7 @@
 #include "engine/Progress.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -240,7 +241,9 @@ void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::string_vi
         // Followed only when it leads to a folder; links to files are not listed.
         EntryStat target;
         if (!StatAt(dirFd, name.data(), true, target)) {
-            ++stats_.entriesSkipped;
+            // A dangling link or a loop of links leads to nothing that could be read.
+            if (errno != ENOENT && errno != ELOOP)
+                ++stats_.entriesSkipped;
             return;
         }
         if (S_ISDIR(target.mode))

@@ -4,6 +4,7 @@
 
 #include "engine/PathText.h"
 #include "engine/Progress.h"
+#include "engine/Texts.h"
 
 #include <QByteArray>
 #include <QString>
@@ -11,12 +12,6 @@
 #include <chrono>
 
 namespace gemmary {
-
-// "Found %d files in %d directories".
-inline QString FoundFilesText(qsizetype files, qint32 folders)
-{
-    return QStringLiteral("Found %1 files in %2 directories").arg(files).arg(folders);
-}
 
 class WalkProgress {
 public:

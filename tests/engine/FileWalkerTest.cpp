@@ -169,9 +169,10 @@ TEST_F(FileWalkerTest, SymlinkToFolderIsFollowedOnce)
 
 TEST_F(FileWalkerTest, SymlinkToFileAndFifoAreNotListed)
 {
-    Build({"file=1", "link->file", "dangling->nowhere", "pipe|"});
+    Build({"file=1", "link->file", "dangling->nowhere", "loopA->loopB", "loopB->loopA", "pipe|"});
     Walk({Root()});
     EXPECT_THAT(Found(), ElementsAre("file"));
+    EXPECT_EQ(stats_.entriesSkipped, 0);
 }
 
 TEST_F(FileWalkerTest, RootThatIsNotAFolderContributesNothing)
