@@ -338,6 +338,15 @@ TEST_F(FileWalkerTest, ProgressShowsTheRootAsWrittenThenTheCount)
     EXPECT_EQ(progress_.messages.last(), "Found 4 files in 3 directories");
 }
 
+TEST_F(FileWalkerTest, ProgressIsNotToldOfEveryFile)
+{
+    for (int i = 0; i < 3000; ++i)
+        WriteFile("f" + QByteArray::number(i), {});
+    Walk({Root()});
+    EXPECT_LT(progress_.messages.size(), 100);
+    EXPECT_EQ(progress_.messages.last(), "Found 3000 files in 1 directories");
+}
+
 TEST_F(FileWalkerTest, VirtualFileSystemsAreNotEntered)
 {
     Build({"f=1"});
