@@ -170,7 +170,7 @@ int RunList(const QList<QByteArray>& args, Io& io)
     const MountTable mounts = MountTable::ReadSystem();
     const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
     CancelFlag cancel;
-    std::vector<FileRecord> records;
+    FileRecords records;
     FileWalker walker(records, cancel, *progress, mounts);
     walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
     if (auto* terminal = dynamic_cast<TerminalProgress*>(progress.get()))

@@ -1,11 +1,11 @@
 #include "engine/DuplicateStages.h"
 
+#include "engine/ContentCompare.h"
 #include "engine/Progress.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace gemmary {
@@ -47,51 +47,40 @@ struct DigestHash {
     }
 };
 
-struct Quint64Hash {
-    std::size_t operator()(quint64 v) const noexcept { return std::size_t(v * 0x9E3779B97F4A7C15ULL); }
+struct Quint32Hash {
+    std::size_t operator()(quint32 v) const noexcept { return std::size_t(v) * 0x9E3779B97F4A7C15ULL; }
 };
 
-// Flattens buckets into one list of record indices, so a parallel loop can take them one by one.
-std::vector<quint32> Flatten(const std::vector<Bucket>& buckets)
-{
-    std::vector<quint32> all;
-    std::size_t n = 0;
-    for (const auto& b : buckets)
-        n += b.size();
-    all.reserve(n);
-    for (const auto& b : buckets)
-        all.insert(all.end(), b.begin(), b.end());
-    return all;
-}
+bool IsSmall(const FileRecord& record) { return record.size.bytes <= kFirstBlockSize; }
 
 } // namespace
 
-void SortBySize(std::vector<FileRecord>& records)
+std::vector<quint32> SizeOrder(const FileRecords& records)
 {
-    std::stable_sort(records.begin(), records.end(),
-                     [](const FileRecord& a, const FileRecord& b) { return a.size > b.size; });
+    std::vector<quint32> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](quint32 a, quint32 b) { return records[a].size > records[b].size; });
+    return order;
 }
 
-std::vector<Bucket> SizeBuckets(const std::vector<FileRecord>& records)
+std::vector<Bucket> SizeBuckets(const FileRecords& records, const std::vector<quint32>& order)
 {
     std::vector<Bucket> buckets;
-    const std::size_t n = records.size();
+    const std::size_t n = order.size();
     for (std::size_t begin = 0; begin < n;) {
         std::size_t end = begin + 1;
-        while (end < n && records[end].size == records[begin].size)
+        while (end < n && records[order[end]].size == records[order[begin]].size)
             ++end;
-        if (end - begin >= 2) {
-            Bucket& b = buckets.emplace_back();
-            b.reserve(end - begin);
-            for (std::size_t i = begin; i < end; ++i)
-                b.push_back(quint32(i));
-        }
+        if (end - begin >= 2)
+            buckets.emplace_back(order.begin() + qsizetype(begin), order.begin() + qsizetype(end));
         begin = end;
     }
     return buckets;
 }
 
-std::vector<Bucket> RemoveSameFiles(const std::vector<FileRecord>& records, std::vector<Bucket> buckets)
+std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Bucket> buckets)
 {
     std::vector<Bucket> out;
     out.reserve(buckets.size());
@@ -109,109 +98,150 @@ std::vector<Bucket> RemoveSameFiles(const std::vector<FileRecord>& records, std:
     return out;
 }
 
-std::vector<Bucket> SplitByFirstBlock(std::vector<FileRecord>& records, const std::vector<Bucket>& buckets,
-                                      WorkerPool& pool, const CancelFlag& cancel, SearchLog& log)
+std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
+                                      const CancelFlag& cancel, SearchLog& log, ShaTable& shas)
 {
-    const std::vector<quint32> all = Flatten(buckets);
-    // One slot per candidate: whether it could be read, and a key of what was read.
-    std::vector<quint64> keys(all.size(), 0);
+    std::vector<quint32> all;
+    for (const auto& b : buckets)
+        all.insert(all.end(), b.begin(), b.end());
+    // One slot per candidate, so the threads never share one.
+    std::vector<quint32> keys(all.size(), 0);
+    std::vector<Sha256Digest> smallShas(all.size());
     std::vector<quint8> readable(all.size(), 0);
 
     pool.Run(qsizetype(all.size()), [&](qsizetype i) {
-        FileRecord& record = records[all[std::size_t(i)]];
+        const std::size_t slot = std::size_t(i);
+        FileRecord& record = records[all[slot]];
         thread_local std::vector<char> block(kFirstBlockSize);
-        if (record.size.bytes <= kFirstBlockSize) {
-            // Small files are read whole: their checksums are then final.
-            const ReadResult result =
-                ReadFirstBlock(record.path(), record.size, block.data(), qsizetype(record.size.bytes));
-            const ContentDigest digest =
-                result == ReadResult::Ok ? DigestOf(block.data(), qsizetype(record.size.bytes)) : ContentDigest{};
-            record.SetChecksums(result, digest);
-            if (result == ReadResult::Ok) {
-                std::memcpy(&keys[std::size_t(i)], digest.sha256.data(), sizeof(quint64));
-                readable[std::size_t(i)] = 1;
-            }
-        } else if (ReadFirstBlock(record.path(), record.size, block.data(), kFirstBlockSize) == ReadResult::Ok) {
-            // A key collision costs only a full read; the full checksums decide.
-            keys[std::size_t(i)] = Crc32Update(0, block.data(), kFirstBlockSize);
-            readable[std::size_t(i)] = 1;
+        const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
+        if (ReadFirstBlock(record.path(), record.size, block.data(), wanted) != ReadResult::Ok) {
+            if (IsSmall(record))
+                record.SetChecksums(ReadResult::Failed, {});
+            return;
         }
+        if (IsSmall(record)) {
+            // Read whole: its checksums are final.
+            const ContentDigest digest = DigestOf(block.data(), wanted);
+            record.SetChecksums(ReadResult::Ok, digest);
+            smallShas[slot] = digest.sha256;
+            keys[slot] = digest.crc;
+        } else {
+            // A key collision costs only a full read; the full comparison decides.
+            keys[slot] = Crc32Update(0, block.data(), wanted);
+        }
+        readable[slot] = 1;
     }, &cancel);
-
     if (cancel.isCancelled())
         return {};
 
-    // `all` lists the buckets one after the other, so position p of a bucket's record is known.
+    // `all` lists the buckets one after the other, so slot `position` is the bucket's next record.
     std::vector<Bucket> out;
     std::size_t position = 0;
     for (const auto& bucket : buckets) {
         Bucket live;
-        std::vector<quint64> liveKeys;
+        std::vector<quint32> liveKeys;
         live.reserve(bucket.size());
         for (const quint32 index : bucket) {
             if (readable[position]) {
                 live.push_back(index);
                 liveKeys.push_back(keys[position]);
+                if (IsSmall(records[index]))
+                    shas[index] = smallShas[position];
             } else {
                 log.unreadable(records[index].path());
             }
             ++position;
         }
-        SplitBucket<quint64, Quint64Hash>(live, liveKeys, out);
+        SplitBucket<quint32, Quint32Hash>(live, liveKeys, out);
     }
     return out;
 }
 
-std::vector<Bucket> ComputeFullChecksums(std::vector<FileRecord>& records, const std::vector<Bucket>& buckets,
-                                         WorkerPool& pool, const CancelFlag& cancel, SearchLog& log)
+std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
+                                         const CancelFlag& cancel, SearchLog& log, ShaTable& shas)
 {
-    std::vector<quint32> todo;
-    for (const auto& bucket : buckets)
-        for (const quint32 index : bucket)
-            if (records[index].checksumState() == FileRecord::ChecksumState::NotComputed)
-                todo.push_back(index);
+    // The work: a compare task per bucket of a few large files, a hash task per file of the
+    // other large buckets. Small files were settled by the first block.
+    struct Task {
+        std::size_t bucket;
+        qsizetype member; // -1: compare the whole bucket
+        qint64 bytes;
+    };
+    std::vector<Task> tasks;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        const FileRecord& first = records[buckets[b].front()];
+        if (IsSmall(first))
+            continue;
+        if (buckets[b].size() <= kMaxCompareFiles) {
+            tasks.push_back({b, -1, first.size.bytes * qint64(buckets[b].size())});
+        } else {
+            for (std::size_t m = 0; m < buckets[b].size(); ++m)
+                tasks.push_back({b, qsizetype(m), first.size.bytes});
+        }
+    }
     // Largest first, so that one big file does not start last and keep every other thread idle.
-    std::stable_sort(todo.begin(), todo.end(),
-                     [&](quint32 a, quint32 b) { return records[a].size > records[b].size; });
+    std::stable_sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.bytes > b.bytes; });
 
-    pool.Run(qsizetype(todo.size()), [&](qsizetype i) { records[todo[std::size_t(i)]].ComputeChecksums(); },
-             &cancel);
+    std::vector<CompareOutcome> compared(buckets.size());
+    std::vector<Sha256Digest> hashed(tasks.size());
+    pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
+        const Task& task = tasks[std::size_t(t)];
+        const Bucket& bucket = buckets[task.bucket];
+        if (task.member < 0) {
+            compared[task.bucket] = CompareFiles(records, bucket);
+            return;
+        }
+        FileRecord& record = records[bucket[std::size_t(task.member)]];
+        ContentDigest digest;
+        record.SetChecksums(ReadContentDigest(record.path(), record.size, digest), digest);
+        hashed[std::size_t(t)] = digest.sha256;
+    }, &cancel);
     if (cancel.isCancelled())
         return {};
 
-    std::vector<Bucket> out;
-    out.reserve(buckets.size());
-    for (const auto& bucket : buckets) {
-        Bucket live;
-        live.reserve(bucket.size());
-        for (const quint32 index : bucket) {
-            if (records[index].checksumState() == FileRecord::ChecksumState::Computed)
-                live.push_back(index);
-            else if (records[index].checksumState() == FileRecord::ChecksumState::Failed)
-                log.unreadable(records[index].path());
-        }
-        if (live.size() >= 2)
-            out.push_back(std::move(live));
-    }
-    return out;
-}
+    for (std::size_t t = 0; t < tasks.size(); ++t)
+        if (tasks[t].member >= 0)
+            shas[buckets[tasks[t].bucket][std::size_t(tasks[t].member)]] = hashed[t];
 
-std::vector<Bucket> FormGroups(const std::vector<FileRecord>& records, const std::vector<Bucket>& buckets)
-{
-    std::vector<Bucket> groups;
-    for (const auto& bucket : buckets) {
+    std::vector<Bucket> classes;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        const Bucket& bucket = buckets[b];
+        if (!IsSmall(records[bucket.front()]) && bucket.size() <= kMaxCompareFiles) {
+            for (const quint32 index : compared[b].unreadable)
+                log.unreadable(records[index].path());
+            for (auto& identical : compared[b].classes)
+                classes.push_back(std::move(identical));
+            continue;
+        }
+        // Small files, and large buckets hashed file by file: split by the full checksums.
         Bucket live;
         std::vector<ContentDigest> digests;
         for (const quint32 index : bucket) {
-            if (records[index].checksumState() == FileRecord::ChecksumState::Computed) {
-                live.push_back(index);
-                digests.push_back(records[index].digest());
+            const FileRecord& record = records[index];
+            if (record.checksumState() != FileRecord::ChecksumState::Computed) {
+                log.unreadable(record.path());
+                continue;
             }
+            live.push_back(index);
+            ContentDigest& d = digests.emplace_back();
+            d.crc = record.crc();
+            d.checksum = record.checksum();
+            d.sha256 = shas.at(index);
         }
-        SplitBucket<ContentDigest, DigestHash>(live, digests, groups);
+        SplitBucket<ContentDigest, DigestHash>(live, digests, classes);
     }
-    std::sort(groups.begin(), groups.end(), [](const Bucket& a, const Bucket& b) { return a.front() < b.front(); });
-    return groups;
+    return classes;
+}
+
+std::vector<Bucket> FormGroups(const FileRecords& records, std::vector<Bucket> classes)
+{
+    std::erase_if(classes, [](const Bucket& c) { return c.size() < 2; });
+    std::sort(classes.begin(), classes.end(), [&](const Bucket& a, const Bucket& b) {
+        const FileSize sa = records[a.front()].size;
+        const FileSize sb = records[b.front()].size;
+        return sa != sb ? sa > sb : a.front() < b.front();
+    });
+    return classes;
 }
 
 } // namespace gemmary

@@ -1,8 +1,8 @@
 #pragma once
 // The stages that turn the walk's records into groups of identical files. Each stage narrows a
-// list of buckets: record indices that may still be copies of each other, in walk order.
+// list of buckets: indices of records (in walk order) that may still be copies of each other.
 //
-//   walk -> SortBySize -> SizeBuckets -> RemoveSameFiles -> SplitByFirstBlock
+//   walk -> SizeOrder -> SizeBuckets -> RemoveSameFiles -> SplitByFirstBlock
 //        -> ComputeFullChecksums -> FormGroups
 //
 // Only identical contents make a group (equal size, CRC-32, byte sum and SHA-256), so a stage
@@ -12,6 +12,7 @@
 
 #include <QtGlobal>
 
+#include <unordered_map>
 #include <vector>
 
 namespace gemmary {
@@ -20,34 +21,42 @@ class CancelFlag;
 class SearchLog;
 class WorkerPool;
 
-using Bucket = std::vector<quint32>; // indices into the size-sorted records, ascending
+using Bucket = std::vector<quint32>; // indices into the walk's records, ascending
+// The SHA-256 of the records hashed so far in one batch (the records keep only what they show).
+using ShaTable = std::unordered_map<quint32, Sha256Digest>;
 
 // Files up to this size are read whole by the first-block stage; larger ones only this far.
 inline constexpr qsizetype kFirstBlockSize = 16 * 1024;
+// Buckets of large files up to this many are compared byte for byte, all files read side by side;
+// larger ones are hashed file by file.
+inline constexpr std::size_t kMaxCompareFiles = 16;
 
-// Largest first; equal sizes keep walk order, so results are reproducible.
-void SortBySize(std::vector<FileRecord>& records);
+// Record indices, largest first; equal sizes keep walk order, so results are reproducible.
+std::vector<quint32> SizeOrder(const FileRecords& records);
 
-// Runs of two or more records of equal size. `records` must be sorted by SortBySize.
-std::vector<Bucket> SizeBuckets(const std::vector<FileRecord>& records);
+// Runs of two or more records of equal size, in the order of `order`.
+std::vector<Bucket> SizeBuckets(const FileRecords& records, const std::vector<quint32>& order);
 
 // Keeps the first record of each file identity (hard links, a file reached twice): a file is
 // never a duplicate of itself. Buckets left with one record are dropped.
-std::vector<Bucket> RemoveSameFiles(const std::vector<FileRecord>& records, std::vector<Bucket> buckets);
+std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Bucket> buckets);
 
-// Reads the first block of every candidate (small files whole, which completes their checksums)
-// and splits each bucket by what it read. Unreadable files leave their bucket (logged).
-// Returns the buckets still alive, or nothing once `cancel` is set (the caller drops the batch).
-std::vector<Bucket> SplitByFirstBlock(std::vector<FileRecord>& records, const std::vector<Bucket>& buckets,
-                                      WorkerPool& pool, const CancelFlag& cancel, SearchLog& log);
-
-// Computes the full checksums of every candidate that does not have them yet. Unreadable files
+// Reads the first block of every candidate and splits each bucket by what it read. Small files
+// are read whole, which completes their checksums (their SHA-256 goes to `shas`). Unreadable files
 // leave their bucket (logged). Returns nothing once `cancel` is set.
-std::vector<Bucket> ComputeFullChecksums(std::vector<FileRecord>& records, const std::vector<Bucket>& buckets,
-                                         WorkerPool& pool, const CancelFlag& cancel, SearchLog& log);
+std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
+                                      const CancelFlag& cancel, SearchLog& log, ShaTable& shas);
 
-// Splits buckets by their full checksums into groups of two or more, each in walk order, the
-// groups ordered by their first record (so by size, largest first, then walk order).
-std::vector<Bucket> FormGroups(const std::vector<FileRecord>& records, const std::vector<Bucket>& buckets);
+// Settles every bucket into classes of identical files: small files by their checksums, a few
+// large files by reading them side by side and comparing every byte (their CRC-32 and byte sum
+// are computed once per class on the way, and byte equality makes the SHA-256 equal too), many
+// large files by their full checksums. Unreadable files leave (logged). Returns nothing once
+// `cancel` is set.
+std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
+                                         const CancelFlag& cancel, SearchLog& log, ShaTable& shas);
+
+// Orders classes of identical files as the results list shows them: by size, largest first, then
+// by their first file in walk order.
+std::vector<Bucket> FormGroups(const FileRecords& records, std::vector<Bucket> classes);
 
 } // namespace gemmary

@@ -178,6 +178,8 @@ char* ThreadReadBuffer()
 // Larger files are read with a read-ahead hint; small ones are not worth the call.
 constexpr qint64 kSequentialHintBytes = 1 << 20;
 
+} // namespace
+
 // Opens `path` for reading only when it is still a regular file of the listed size. O_NONBLOCK
 // keeps a FIFO that took the file's place from blocking the open; it is cleared again once the
 // descriptor is known to be a regular file.
@@ -209,8 +211,6 @@ qint64 ReadFull(int fd, char* buffer, qint64 count)
     }
     return done;
 }
-
-} // namespace
 
 ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest,
                              std::span<char> buffer)
@@ -291,15 +291,29 @@ FileTime ToLocal(FileTime utc)
 
 } // namespace
 
-FileRecord::FileRecord(const ListingEntry& entry, const QByteArray& folder)
-    : attributes(entry.attributes), creationTime(ToLocal(entry.creationTime)),
-      accessTime(ToLocal(entry.accessTime)), writeTime(ToLocal(entry.writeTime)), size(entry.size),
-      id(entry.id), folder_(folder), name_(entry.name)
+FileRecord::FileRecord(const ListingEntry& entry, FolderText folder, quint32 nameOffset, quint16 nameLength)
+    : folder_(std::move(folder)), nameOffset_(nameOffset), attributes(entry.attributes),
+      creationTime(ToLocal(entry.creationTime)), accessTime(ToLocal(entry.accessTime)),
+      writeTime(ToLocal(entry.writeTime)), size(entry.size), id(entry.id), nameLength_(nameLength)
 {
     if (creationTime.isNull())
         creationTime = writeTime;
     if (accessTime.isNull())
         accessTime = writeTime;
+}
+
+FileRecord::FileRecord(const ListingEntry& entry, const QByteArray& folder)
+    : FileRecord(entry, FolderText::Make(folder, entry.name + '\0'), 0, quint16(entry.name.size()))
+{
+}
+
+QByteArray FileRecord::path() const
+{
+    const QByteArrayView folderText = folder();
+    QByteArray full;
+    full.reserve(folderText.size() + nameLength_);
+    full.append(folderText).append(name());
+    return full;
 }
 
 bool FileRecord::ComputeChecksums()
@@ -313,13 +327,15 @@ bool FileRecord::ComputeChecksums()
 
 void FileRecord::SetChecksums(ReadResult result, const ContentDigest& digest)
 {
-    if (result == ReadResult::Ok) {
-        digest_ = digest;
-        state_ = ChecksumState::Computed;
-    } else {
-        digest_ = {};
-        state_ = ChecksumState::Failed;
-    }
+    const bool ok = result == ReadResult::Ok;
+    crc_ = ok ? digest.crc : 0;
+    checksum_ = ok ? digest.checksum : 0;
+    state_ = ok ? ChecksumState::Computed : ChecksumState::Failed;
 }
 
+} // namespace gemmary
+
+namespace gemmary {
+// A million records should cost tens of megabytes, not hundreds.
+static_assert(sizeof(FileRecord) <= 80, "FileRecord grew: the walk keeps one per file");
 } // namespace gemmary

@@ -3,11 +3,14 @@
 // for, the checksums of its contents.
 
 #include "engine/FileTypes.h"
+#include "engine/FolderText.h"
+#include "engine/Posix.h"
 #include "engine/ListingEntry.h"
 
 #include <QByteArray>
 
 #include <array>
+#include <deque>
 #include <span>
 
 namespace gemmary {
@@ -51,6 +54,12 @@ ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, Cont
 // which must hold `count` bytes. Fails like ReadContentDigest does.
 ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* buffer, qsizetype count);
 
+// Opens `path` for reading only when it is still a regular file of the listed size; an invalid
+// descriptor otherwise. Never blocks on a FIFO that took the file's place.
+UniqueFd OpenListedFile(const QByteArray& path, FileSize expectedSize);
+// Fills `buffer` as far as the file goes: returns the bytes read, or -1 on a read error.
+qint64 ReadFull(int fd, char* buffer, qint64 count);
+
 // The digest of bytes already in memory (a small file read whole).
 ContentDigest DigestOf(const char* bytes, qsizetype count);
 
@@ -58,13 +67,21 @@ class FileRecord {
 public:
     enum class ChecksumState : quint8 { NotComputed, Computed, Failed };
 
-    // `folder` ends with "/" and is shared (implicitly) by every record of that folder.
+    // A record with a folder text of its own; `folder` ends with "/".
     FileRecord(const ListingEntry& entry, const QByteArray& folder);
+    // A record whose name is stored in the shared `folder` text, `nameOffset` bytes into its names
+    // (the walk's way: one folder text for all the files of a folder). `entry.name` is not read.
+    FileRecord(const ListingEntry& entry, FolderText folder, quint32 nameOffset, quint16 nameLength);
 
-    QByteArray path() const { return folder_ + name_; }
-    const QByteArray& folder() const { return folder_; }
-    const QByteArray& name() const { return name_; }
+    QByteArray path() const;
+    QByteArrayView folder() const { return folder_.folder(); }
+    QByteArrayView name() const { return QByteArrayView(folder_.nameAt(nameOffset_), nameLength_); }
 
+private:
+    FolderText folder_;
+    quint32 nameOffset_ = 0;
+
+public:
     quint32 attributes = 0;
     FileTime creationTime; // local time
     FileTime accessTime;   // local time
@@ -72,23 +89,25 @@ public:
     FileSize size;
     FileId id;
 
-    quint32 checksum() const { return digest_.checksum; }
-    quint32 crc() const { return digest_.crc; }
-    const Sha256Digest& sha256() const { return digest_.sha256; }
-    const ContentDigest& digest() const { return digest_; }
+    quint32 checksum() const { return checksum_; }
+    quint32 crc() const { return crc_; }
     ChecksumState checksumState() const { return state_; }
 
     // Reads the contents once; later calls give the first call's result without reading again.
     bool ComputeChecksums();
-    // Records a digest computed elsewhere (a small file read whole by the first-block stage).
+    // Records checksums computed elsewhere (the search's stages, which keep the SHA-256 of the
+    // files they compare themselves: the record keeps what the results show).
     void SetChecksums(ReadResult result, const ContentDigest& digest);
 
 private:
-    QByteArray folder_;
-    QByteArray name_;
-    ContentDigest digest_;
+    quint32 crc_ = 0;
+    quint32 checksum_ = 0;
+    quint16 nameLength_ = 0;
     ChecksumState state_ = ChecksumState::NotComputed;
 };
+
+// The walk's records: a deque, so that a million of them grow without ever being copied.
+using FileRecords = std::deque<FileRecord>;
 
 // UTC file time to local file time, with the offset in force at that instant.
 FileTime UtcToLocal(FileTime utc);

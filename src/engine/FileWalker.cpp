@@ -75,7 +75,7 @@ bool FileWalker::StatAt(int dirFd, const char* name, bool follow, EntryStat& out
     return true;
 }
 
-FileWalker::FileWalker(std::vector<FileRecord>& records, const CancelFlag& cancel, ProgressSink& progress,
+FileWalker::FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressSink& progress,
                        const MountTable& mounts)
     : records_(records), cancel_(cancel), progress_(progress), mounts_(mounts),
       listing_(kListingBufferSize)
@@ -160,6 +160,8 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
     std::sort(order_.begin(), order_.end(),
               [this](const Name& a, const Name& b) { return NameAt(a) < NameAt(b); });
 
+    // One shared text holds the folder and every name listed in it; records point into it.
+    currentFolder_ = FolderText::Make(QByteArrayView(copy), QByteArrayView(names_.data(), qsizetype(names_.size())));
     subfolders_.clear();
     fullPath_.resize(0);
     fullPath_.append(copy);
@@ -169,6 +171,7 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
         ExamineName(dir.get(), copy, NameAt(name), name.type);
     }
     dir.reset();
+    currentFolder_ = FolderText();
 
     for (auto it = subfolders_.rbegin(); it != subfolders_.rend(); ++it)
         pendingFolders_.push_back(std::move(*it));
@@ -254,10 +257,10 @@ void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::string_vi
         return;
     if (!listedAsFile && !accepted())
         return;
-    AddFile(folder, name, st);
+    AddFile(name, st);
 }
 
-void FileWalker::AddFile(const QByteArray& folder, std::string_view name, const EntryStat& st)
+void FileWalker::AddFile(std::string_view name, const EntryStat& st)
 {
     quint32 attributes = Attr::Archive;
     if (!(st.mode & S_IWUSR))
@@ -275,8 +278,7 @@ void FileWalker::AddFile(const QByteArray& folder, std::string_view name, const 
     entry_.id = st.id;
     if (filter_->Rejects(entry_))
         return;
-    entry_.name = QByteArray(name.data(), qsizetype(name.size()));
-    records_.emplace_back(entry_, folder);
+    records_.emplace_back(entry_, currentFolder_, quint32(name.data() - names_.data()), quint16(name.size()));
     progress_.Found(qsizetype(records_.size()), folderCount_);
 }
 

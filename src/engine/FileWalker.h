@@ -29,7 +29,7 @@ struct WalkStats {
 
 class FileWalker {
 public:
-    FileWalker(std::vector<FileRecord>& records, const CancelFlag& cancel, ProgressSink& progress,
+    FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressSink& progress,
                const MountTable& mounts);
 
     // Walks every path entry (already cut with SplitList) and appends one record per kept file.
@@ -54,10 +54,10 @@ private:
     void WalkFolder(const QByteArray& folder, bool isRoot);
     bool ReadNames(int dirFd);
     void ExamineName(int dirFd, const QByteArray& folder, std::string_view name, quint8 type);
-    void AddFile(const QByteArray& folder, std::string_view name, const EntryStat& st);
+    void AddFile(std::string_view name, const EntryStat& st);
     std::string_view NameAt(const Name& name) const;
 
-    std::vector<FileRecord>& records_;
+    FileRecords& records_;
     const CancelFlag& cancel_;
     WalkProgress progress_;
     const MountTable& mounts_;
@@ -75,6 +75,7 @@ private:
     std::vector<char> listing_;                       // getdents64 buffer
     std::vector<char> names_;                         // the names of the folder being listed
     std::vector<Name> order_;
+    FolderText currentFolder_;                        // the folder being listed, with its names
     QByteArray fullPath_;                             // folder + name, for the mask list
     ListingEntry entry_;
 };

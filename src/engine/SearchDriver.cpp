@@ -35,7 +35,7 @@ SearchDriver::SearchDriver(const MountTable& mounts, ProgressSink& progress, Sea
 SearchResult SearchDriver::Run(const SearchRequest& request)
 {
     SearchResult result;
-    std::vector<FileRecord> records;
+    FileRecords records;
     {
         FileWalker walker(records, cancel_, progress_, mounts_);
         walker.Collect(request.paths, request.fileMask, request.filter);
@@ -48,8 +48,7 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
     }
 
     progress_.setMessage(Strings::Text(Strings::kSorting));
-    SortBySize(records);
-    std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records));
+    std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records, SizeOrder(records)));
 
     std::size_t candidates = 0;
     for (const auto& b : buckets)
@@ -73,11 +72,12 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
             batch.push_back(std::move(buckets[next++]));
         }
 
-        auto alive = SplitByFirstBlock(records, batch, pool, cancel_, log);
-        alive = ComputeFullChecksums(records, alive, pool, cancel_, log);
+        ShaTable shas;
+        auto alive = SplitByFirstBlock(records, batch, pool, cancel_, log, shas);
+        alive = ComputeFullChecksums(records, alive, pool, cancel_, log, shas);
         if (cancel_.isCancelled())
             break; // this batch's groups may be incomplete
-        for (const Bucket& group : FormGroups(records, alive)) {
+        for (const Bucket& group : FormGroups(records, std::move(alive))) {
             DuplicateGroup& g = result.groups.emplace_back();
             g.files.reserve(group.size());
             for (const quint32 index : group)

@@ -17,35 +17,24 @@ FileRecord Record(const char* name, qint64 size, quint64 inode)
     return FileRecord(e, "/data/");
 }
 
-ContentDigest Digest(quint8 tag)
-{
-    ContentDigest d;
-    d.crc = tag;
-    d.checksum = tag;
-    d.sha256.fill(tag);
-    return d;
-}
-
-std::vector<QByteArray> Names(const std::vector<FileRecord>& records, const Bucket& bucket)
+std::vector<QByteArray> Names(const FileRecords& records, const Bucket& bucket)
 {
     std::vector<QByteArray> names;
     for (const quint32 i : bucket)
-        names.push_back(records[i].name());
+        names.push_back(records[i].name().toByteArray());
     return names;
 }
 
 TEST(DuplicateStagesTest, SortKeepsWalkOrderForEqualSizesAndBucketsRunsOfTwoOrMore)
 {
-    std::vector<FileRecord> records;
+    FileRecords records;
     records.push_back(Record("a", 10, 1));
     records.push_back(Record("b", 5000, 2));
     records.push_back(Record("c", 10, 3));
     records.push_back(Record("d", 7, 4));
     records.push_back(Record("e", 5000, 5));
     records.push_back(Record("f", 10, 6));
-    SortBySize(records);
-
-    const std::vector<Bucket> buckets = SizeBuckets(records);
+    const std::vector<Bucket> buckets = SizeBuckets(records, SizeOrder(records));
     ASSERT_EQ(buckets.size(), 2u);
     EXPECT_EQ(Names(records, buckets[0]), (std::vector<QByteArray>{"b", "e"}));
     EXPECT_EQ(Names(records, buckets[1]), (std::vector<QByteArray>{"a", "c", "f"}));
@@ -53,35 +42,33 @@ TEST(DuplicateStagesTest, SortKeepsWalkOrderForEqualSizesAndBucketsRunsOfTwoOrMo
 
 TEST(DuplicateStagesTest, SameFileKeepsItsFirstRecordOnly)
 {
-    std::vector<FileRecord> records;
+    FileRecords records;
     records.push_back(Record("link1", 10, 7));
     records.push_back(Record("other", 10, 8));
     records.push_back(Record("link2", 10, 7));
     records.push_back(Record("alone1", 20, 9));
     records.push_back(Record("alone2", 20, 9));
-    SortBySize(records);
-
-    const std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records));
+    const std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records, SizeOrder(records)));
     ASSERT_EQ(buckets.size(), 1u); // the two names of inode 9 are one file: no bucket left
     EXPECT_EQ(Names(records, buckets[0]), (std::vector<QByteArray>{"link1", "other"}));
 }
 
-TEST(DuplicateStagesTest, GroupsSplitByDigestAndComeInOrderOfTheirFirstFile)
+TEST(DuplicateStagesTest, GroupsComeLargestFirstThenByTheirFirstFileInWalkOrder)
 {
-    std::vector<FileRecord> records;
-    const char* names[] = {"a", "x", "b", "c", "d", "fails"};
-    const quint8 tags[] = {1, 2, 3, 2, 3, 1};
-    for (int i = 0; i < 6; ++i) {
-        records.push_back(Record(names[i], 100, quint64(i + 1)));
-        records.back().SetChecksums(i == 5 ? ReadResult::Failed : ReadResult::Ok, Digest(tags[i]));
-    }
-    // Buckets as the first-block stage may leave them: x's part listed before b's.
-    const std::vector<Bucket> buckets{{0, 1, 3, 5}, {2, 4}};
+    FileRecords records;
+    records.push_back(Record("s1", 10, 1));
+    records.push_back(Record("b1", 900, 2));
+    records.push_back(Record("s2", 10, 3));
+    records.push_back(Record("b2", 900, 4));
+    records.push_back(Record("s3", 10, 5));
+    records.push_back(Record("s4", 10, 6));
+    const std::vector<Bucket> classes{{2, 5}, {0, 4}, {1, 3}, {5}};
 
-    const std::vector<Bucket> groups = FormGroups(records, buckets);
-    ASSERT_EQ(groups.size(), 2u);
-    EXPECT_EQ(Names(records, groups[0]), (std::vector<QByteArray>{"x", "c"}));
-    EXPECT_EQ(Names(records, groups[1]), (std::vector<QByteArray>{"b", "d"}));
+    const std::vector<Bucket> groups = FormGroups(records, classes);
+    ASSERT_EQ(groups.size(), 3u); // a class of one is no group
+    EXPECT_EQ(Names(records, groups[0]), (std::vector<QByteArray>{"b1", "b2"}));
+    EXPECT_EQ(Names(records, groups[1]), (std::vector<QByteArray>{"s1", "s3"}));
+    EXPECT_EQ(Names(records, groups[2]), (std::vector<QByteArray>{"s2", "s4"}));
 }
 
 TEST(WorkerPoolTest, EveryIndexRunsOnceAndCancelStopsNewOnes)

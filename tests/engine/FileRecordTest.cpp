@@ -152,8 +152,10 @@ TEST_P(ComputeChecksumsTest, AgreesWithIndependentSums)
     EXPECT_EQ(record.checksumState(), FileRecord::ChecksumState::Computed);
     EXPECT_EQ(record.checksum(), ReferenceSum(contents));
     EXPECT_EQ(record.crc(), ReferenceCrc32(contents));
-    EXPECT_EQ(record.sha256(), ReferenceSha(contents));
-    EXPECT_EQ(record.digest(), DigestOf(contents.constData(), contents.size()));
+    ContentDigest digest;
+    ASSERT_EQ(ReadContentDigest(PathOf("file.bin"), record.size, digest), ReadResult::Ok);
+    EXPECT_EQ(digest.sha256, ReferenceSha(contents));
+    EXPECT_EQ(digest, DigestOf(contents.constData(), contents.size()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,10 +189,11 @@ TEST_F(FileRecordTest, SecondCallReadsNothing)
 {
     FileRecord record = RecordOf("zeros", QByteArray(5000, '\0'));
     ASSERT_TRUE(record.ComputeChecksums());
-    const ContentDigest first = record.digest();
+    const quint32 crc = record.crc();
     ASSERT_EQ(::unlink(PathOf("zeros").constData()), 0);
     EXPECT_TRUE(record.ComputeChecksums());
-    EXPECT_EQ(record.digest(), first);
+    EXPECT_EQ(record.crc(), crc);
+    EXPECT_EQ(record.checksum(), 0u);
 }
 
 TEST_F(FileRecordTest, FailureIsRemembered)

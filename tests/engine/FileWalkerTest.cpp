@@ -110,7 +110,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::vector<FileRecord> records_;
+    FileRecords records_;
     CancelFlag cancel_;
     RecordingProgress progress_;
     MountTable mounts_;
