@@ -21,6 +21,16 @@ bool EndsWith(std::u32string_view text, std::u32string_view suffix)
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+// Builds anew rather than inserting at the front, which GCC 12 misreads (-Wrestrict).
+std::u32string Prefixed(char32_t c, std::u32string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size() + 1);
+    out.push_back(c);
+    out.append(text);
+    return out;
+}
+
 } // namespace
 
 std::u32string NormaliseMaskEntry(std::u32string_view entry)
@@ -30,7 +40,7 @@ std::u32string NormaliseMaskEntry(std::u32string_view entry)
     if (!hasDot && text.find(U'*') == std::u32string::npos && !EndsWith(text, U"/"))
         text.push_back(U'.');
     else if (hasDot && StartsWith(text, U"."))
-        text.insert(text.begin(), U'*');
+        text = Prefixed(U'*', text);
     return text;
 }
 
@@ -45,7 +55,7 @@ FileMask::FileMask(std::u32string_view entry, bool include)
 
     std::u32string m(entry);
     if (m.find(kSeparator) != std::u32string::npos && m.front() != kSeparator)
-        m.insert(m.begin(), kSeparator);
+        m = Prefixed(kSeparator, m);
 
     std::u32string folder;
     if (!m.empty() && m.front() == kSeparator) {
@@ -56,7 +66,7 @@ FileMask::FileMask(std::u32string_view entry, bool include)
             if (last == std::u32string::npos) {
                 // "/name": a file directly in the root.
                 namePart_ = m;
-                folder = U"/";
+                folder.assign(1, kSeparator);
                 folderDone = true;
             } else {
                 namePart_ = m.substr(last + 1);
@@ -74,7 +84,7 @@ FileMask::FileMask(std::u32string_view entry, bool include)
             }
             if (!m.empty()) {
                 if (m.front() != kSeparator)
-                    m.insert(m.begin(), kSeparator);
+                    m = Prefixed(kSeparator, m);
                 if (m.back() != kSeparator)
                     m.push_back(kSeparator);
             }
@@ -85,7 +95,7 @@ FileMask::FileMask(std::u32string_view entry, bool include)
     }
 
     if (namePart_.empty())
-        namePart_ = U"*.*";
+        namePart_.assign(U"*.*", 3);
     namePattern_ = WildcardPattern::Compile(namePart_);
     if (!folder.empty()) {
         hasFolderPart_ = true;

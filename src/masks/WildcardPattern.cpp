@@ -14,6 +14,20 @@ namespace {
 constexpr char32_t kEscapedFirst = 0xDC80;
 constexpr char32_t kEscapedLast = 0xDCFF;
 
+// Where the wildcard set begins and ends around each position of the text being searched.
+// A search uses them only while it runs, so every pattern of a thread can share one set.
+struct TextTables {
+    std::vector<qsizetype> nextWild;
+    std::vector<qsizetype> nextNonWild;
+    std::vector<qsizetype> prevNonWild;
+};
+
+TextTables& SharedTables()
+{
+    thread_local TextTables tables;
+    return tables;
+}
+
 } // namespace
 
 char32_t FoldCase(char32_t c)
@@ -28,6 +42,7 @@ char32_t FoldCase(char32_t c)
 WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
 {
     WildcardPattern w;
+    w.elements_.reserve(pattern.size());
     for (qsizetype i = 0; i < qsizetype(pattern.size());) {
         Element e;
         if (pattern[i] == U'?' || pattern[i] == U'*') {
@@ -41,8 +56,6 @@ WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
                 w.literals_.push_back(FoldCase(pattern[i]));
             e.textLength = qsizetype(w.literals_.size()) - e.textOffset;
             w.minLength_ += e.textLength;
-            if (w.firstLiteral_ < 0)
-                w.firstLiteral_ = qsizetype(w.elements_.size());
         }
         w.elements_.push_back(e);
     }
@@ -89,7 +102,40 @@ WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
         }
     }
     w.placedBits_.assign(size_t((m + 63) / 64), 0);
+    w.CompileBlocks();
     return w;
+}
+
+void WildcardPattern::CompileBlocks()
+{
+    const qsizetype m = qsizetype(elements_.size());
+    for (qsizetype i = 0; i < m;) {
+        if (elements_[size_t(i)].kind == Kind::Run) {
+            ++i;
+            continue;
+        }
+        Block block;
+        block.firstPiece = qsizetype(pieces_.size());
+        for (; i < m && elements_[size_t(i)].kind != Kind::Run; ++i) {
+            const Element& e = elements_[size_t(i)];
+            if (i == plan_.front()) {
+                firstBlock_ = qsizetype(blocks_.size());
+                firstOffset_ = block.length;
+            }
+            if (e.kind == Kind::Literal) {
+                pieces_.push_back(Piece{block.length, i, 0});
+                block.length += e.textLength;
+            } else {
+                if (qsizetype(pieces_.size()) > block.firstPiece && pieces_.back().element < 0)
+                    ++pieces_.back().count;
+                else
+                    pieces_.push_back(Piece{block.length, -1, 1});
+                block.length += 1;
+            }
+        }
+        block.pieceCount = qsizetype(pieces_.size()) - block.firstPiece;
+        blocks_.push_back(block);
+    }
 }
 
 qsizetype WildcardPattern::Search(std::u32string_view text)
@@ -101,41 +147,93 @@ qsizetype WildcardPattern::Search(std::u32string_view text)
         return -1;
     PrepareText(text);
 
-    const Element& q = elements_[size_t(plan_.front())];
-    qsizetype lastUsefulStart = -2; // not yet computed
+    // The attempts below run exactly as planned; the checks around them only skip attempts whose
+    // failure is certain, and end the search when no later attempt can succeed.
+    Element& q = elements_[size_t(plan_.front())];
+    qsizetype lastUsefulStart = -2; // worked out at the first retry
     for (qsizetype windowStart = 0;;) {
-        if (Attempt(windowStart)) {
+        // q is first in the plan, so it is always fitted forward from the window start over the
+        // rest of the text. Finding no place now, it finds none later either (and a "*" first in
+        // the plan means a pattern of "*"s only, which then all stay empty).
+        qsizetype qStart;
+        if (q.kind == Kind::Literal) {
+            qStart = FirstOccurrence(q, windowStart);
+        } else {
+            qStart = NextWild(windowStart);
+            if (qStart >= length)
+                qStart = -1;
+        }
+        if (qStart < 0)
+            return -1;
+
+        bool worthTrying = true;
+        if (firstBlock_ >= 0) {
+            if (windowStart > 0) {
+                if (lastUsefulStart == -2)
+                    lastUsefulStart = LastUsefulFirstStart();
+                if (qStart > lastUsefulStart)
+                    return -1;
+            }
+            // A match lays q's block out around q, whatever order its pieces are placed in.
+            worthTrying = BlockFits(blocks_[size_t(firstBlock_)], qStart - firstOffset_);
+        }
+        if (worthTrying && Attempt(windowStart)) {
             const qsizetype end = MatchEnd();
             if (end >= 0)
                 return end;
         }
-        // q is always fitted forward from the window start over the rest of the text, so when it
-        // found no place it finds none in any later attempt either (and a "*" that is first in the
-        // plan means the pattern is all "*"s, which then all stay empty).
-        if (q.state != State::Placed)
-            return -1;
-        windowStart = q.kind == Kind::Literal ? q.start + 1 : q.end + 1;
+        windowStart = q.kind == Kind::Run ? q.end + 1 : qStart + 1;
         if (windowStart >= length)
             return -1;
-        if (q.kind == Kind::Literal) {
-            // A match holds the literals in pattern order without overlap, so the first literal
-            // can start no later than where the literals still fit when placed from the right.
-            if (lastUsefulStart == -2)
-                lastUsefulStart = LastStartOfFirstLiteral();
-            if (windowStart > lastUsefulStart)
-                return -1;
+    }
+}
+
+bool WildcardPattern::BlockFits(const Block& block, qsizetype p) const
+{
+    if (p < 0 || p + block.length > qsizetype(text_.size()))
+        return false;
+    for (qsizetype k = block.firstPiece; k < block.firstPiece + block.pieceCount; ++k) {
+        const Piece& piece = pieces_[size_t(k)];
+        const qsizetype at = p + piece.offset;
+        if (piece.element >= 0) {
+            if (!LiteralAt(elements_[size_t(piece.element)], at))
+                return false;
+        } else if (NextNonWild(at) < at + piece.count) {
+            return false;
         }
     }
+    return true;
+}
+
+qsizetype WildcardPattern::LastUsefulFirstStart() const
+{
+    // A match holds the blocks in pattern order without overlap. Placing them from the right,
+    // each as far right as it fits, gives the latest start any match can give q's block.
+    qsizetype limit = qsizetype(text_.size());
+    for (qsizetype b = qsizetype(blocks_.size()) - 1; b >= firstBlock_; --b) {
+        const Block& block = blocks_[size_t(b)];
+        qsizetype p = limit - block.length;
+        while (p >= 0 && !BlockFits(block, p))
+            --p;
+        if (p < 0)
+            return -1;
+        limit = p;
+    }
+    return limit + firstOffset_;
 }
 
 bool WildcardPattern::Attempt(qsizetype windowStart)
 {
-    for (Element& e : elements_)
-        e.state = State::Unplaced;
-    std::fill(placedBits_.begin(), placedBits_.end(), 0);
+    for (qsizetype k = 0; k < touched_; ++k) {
+        const qsizetype i = plan_[size_t(k)];
+        elements_[size_t(i)].state = State::Unplaced;
+        placedBits_[size_t(i / 64)] = 0;
+    }
     minPlaced_ = qsizetype(elements_.size());
     maxPlaced_ = -1;
+    touched_ = 0;
     for (const qint32 i : plan_) {
+        ++touched_;
         if (!Place(i, windowStart))
             return false;
     }
@@ -283,37 +381,46 @@ void WildcardPattern::PrepareText(std::u32string_view text)
     if (allWild_)
         return;
     // Names rarely hold control characters; when they do, these tables keep each fit O(1).
-    nextWild_.resize(size_t(length + 1));
-    nextNonWild_.resize(size_t(length + 1));
-    prevNonWild_.resize(size_t(length + 1));
-    nextWild_[size_t(length)] = length;
-    nextNonWild_[size_t(length)] = length;
+    TextTables& tables = SharedTables();
+    if (qsizetype(tables.nextWild.size()) < length + 1) {
+        tables.nextWild.resize(size_t(length + 1));
+        tables.nextNonWild.resize(size_t(length + 1));
+        tables.prevNonWild.resize(size_t(length + 1));
+    }
+    qsizetype* nextWild = tables.nextWild.data();
+    qsizetype* nextNonWild = tables.nextNonWild.data();
+    qsizetype* prevNonWild = tables.prevNonWild.data();
+    nextWild[length] = length;
+    nextNonWild[length] = length;
     for (qsizetype i = length - 1; i >= 0; --i) {
         const bool wild = InWildcardSet(text[size_t(i)]);
-        nextWild_[size_t(i)] = wild ? i : nextWild_[size_t(i + 1)];
-        nextNonWild_[size_t(i)] = wild ? nextNonWild_[size_t(i + 1)] : i;
+        nextWild[i] = wild ? i : nextWild[i + 1];
+        nextNonWild[i] = wild ? nextNonWild[i + 1] : i;
     }
     qsizetype last = -1;
     for (qsizetype i = 0; i < length; ++i) {
         if (!InWildcardSet(text[size_t(i)]))
             last = i;
-        prevNonWild_[size_t(i)] = last;
+        prevNonWild[i] = last;
     }
+    nextWild_ = nextWild;
+    nextNonWild_ = nextNonWild;
+    prevNonWild_ = prevNonWild;
 }
 
 qsizetype WildcardPattern::NextWild(qsizetype i) const
 {
-    return allWild_ ? i : nextWild_[size_t(i)];
+    return allWild_ ? i : nextWild_[i];
 }
 
 qsizetype WildcardPattern::NextNonWild(qsizetype i) const
 {
-    return allWild_ ? qsizetype(text_.size()) : nextNonWild_[size_t(i)];
+    return allWild_ ? qsizetype(text_.size()) : nextNonWild_[i];
 }
 
 qsizetype WildcardPattern::PrevNonWild(qsizetype i) const
 {
-    return allWild_ ? -1 : prevNonWild_[size_t(i)];
+    return allWild_ ? -1 : prevNonWild_[i];
 }
 
 bool WildcardPattern::LiteralAt(const Element& e, qsizetype p) const
@@ -339,23 +446,6 @@ qsizetype WildcardPattern::FirstOccurrence(Element& e, qsizetype from) const
     e.cacheFrom = from;
     e.cacheFound = found;
     return found;
-}
-
-qsizetype WildcardPattern::LastStartOfFirstLiteral() const
-{
-    qsizetype limit = qsizetype(text_.size());
-    for (qsizetype i = qsizetype(elements_.size()) - 1; i >= firstLiteral_; --i) {
-        const Element& e = elements_[size_t(i)];
-        if (e.kind != Kind::Literal)
-            continue;
-        qsizetype p = limit - e.textLength;
-        while (p >= 0 && !LiteralAt(e, p))
-            --p;
-        if (p < 0)
-            return -1;
-        limit = p;
-    }
-    return limit;
 }
 
 } // namespace gemmary

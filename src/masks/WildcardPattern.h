@@ -36,7 +36,8 @@ public:
     static WildcardPattern Compile(std::u32string_view pattern);
 
     // One past the end of the match found, or -1. Keeps the match state for Covered(); not
-    // reentrant. Allocates only when a text is longer than any searched before.
+    // reentrant. Allocates only when a text with control characters is longer than any such text
+    // the thread searched before.
     qsizetype Search(std::u32string_view text);
     // After a Search that returned 0 or more: the number of characters the match covers.
     qsizetype Covered() const { return covered_; }
@@ -57,6 +58,22 @@ private:
         qsizetype cacheFound = -1;
     };
 
+    // A block: a maximal stretch of elements without "*"; a match lays it out on exactly
+    // `length` characters. Its pieces are literals and stretches of "?" at fixed offsets.
+    struct Block {
+        qsizetype firstPiece = 0;
+        qsizetype pieceCount = 0;
+        qsizetype length = 0;
+    };
+    struct Piece {
+        qsizetype offset = 0;
+        qsizetype element = -1; // a literal, or -1 for `count` "?"s
+        qsizetype count = 0;
+    };
+
+    void CompileBlocks();
+    bool BlockFits(const Block& block, qsizetype p) const;
+    qsizetype LastUsefulFirstStart() const;
     bool Attempt(qsizetype windowStart);
     bool Place(qsizetype i, qsizetype windowStart);
     void FitForward(Element& e, qsizetype lo, qsizetype hi);
@@ -72,13 +89,15 @@ private:
     qsizetype PrevNonWild(qsizetype i) const;
     bool LiteralAt(const Element& e, qsizetype p) const;
     qsizetype FirstOccurrence(Element& e, qsizetype from) const;
-    qsizetype LastStartOfFirstLiteral() const;
 
     std::vector<Element> elements_;  // pattern order; neighbours are the adjacent indexes
     std::vector<qint32> plan_;       // element indexes
     std::u32string literals_;
     qsizetype minLength_ = 0;        // characters every match needs: literals and "?"s
-    qsizetype firstLiteral_ = -1;    // leftmost literal, which the plan always places first
+    std::vector<Block> blocks_;
+    std::vector<Piece> pieces_;
+    qsizetype firstBlock_ = -1;      // the block of the element placed first, unless that is a "*"
+    qsizetype firstOffset_ = 0;      // where that element lies in its block
 
     // Match state of one search.
     std::u32string_view text_;
@@ -86,8 +105,12 @@ private:
     qsizetype minPlaced_ = 0;
     qsizetype maxPlaced_ = -1;
     qsizetype covered_ = 0;
+    qsizetype touched_ = 0;          // plan entries the last attempt went through
     bool allWild_ = true;
-    std::vector<qsizetype> nextWild_, nextNonWild_, prevNonWild_;
+    // Per-text tables, shared by all patterns of the thread (see PrepareText).
+    const qsizetype* nextWild_ = nullptr;
+    const qsizetype* nextNonWild_ = nullptr;
+    const qsizetype* prevNonWild_ = nullptr;
 };
 
 } // namespace gemmary

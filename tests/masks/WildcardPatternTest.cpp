@@ -145,6 +145,32 @@ TEST(WildcardPattern, AgreesWithThePlainSearchOnRandomCases)
     }
 }
 
+// Few letters and longer texts: literals recur, so the window start moves many times.
+TEST(WildcardPattern, AgreesWithThePlainSearchOnRepetitiveTexts)
+{
+    const std::u32string patternAlphabets[] = {U"AB??**", U"A?*", U"A??*B\x01"};
+    const std::u32string textAlphabets[] = {U"AAAB", U"AB\n", U"AB.\x01\x01"};
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        const std::u32string& patternAlphabet = patternAlphabets[random() % 3];
+        const std::u32string& textAlphabet = textAlphabets[random() % 3];
+        std::u32string pattern(size_t(1 + random() % 14), U' ');
+        for (char32_t& c : pattern)
+            c = patternAlphabet[random() % patternAlphabet.size()];
+        std::u32string text(size_t(random() % 60), U' ');
+        for (char32_t& c : text)
+            c = textAlphabet[random() % textAlphabet.size()];
+
+        WildcardPattern fast = WildcardPattern::Compile(pattern);
+        reference::PlainWildcardSearch plain(pattern);
+        const qsizetype expected = plain.Search(text);
+        ASSERT_EQ(fast.Search(text), expected) << "round " << round;
+        if (expected >= 0) {
+            ASSERT_EQ(fast.Covered(), plain.Covered()) << "round " << round;
+        }
+    }
+}
+
 TEST(WildcardPattern, AgreesWithThePlainSearchOnLongTexts)
 {
     // Many attempts: the literals recur, and the window moves along them.
