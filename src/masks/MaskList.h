@@ -1,11 +1,13 @@
 #pragma once
 // A compiled mask list: which files a search looks at.
 // Texts are UTF-8 bytes; "/" is the folder separator and "\" is accepted for it in mask texts.
+// Paths use "/" only: a "\" inside a path is an ordinary character of a name.
 
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace gemmary {
@@ -26,9 +28,17 @@ public:
     // Not const: the patterns keep their match state between calls (one file at a time).
     bool Accepts(QByteArrayView fullPath);
 
+    qsizetype size() const { return qsizetype(masks_.size()); }
+    const FileMask& at(qsizetype i) const { return *masks_[size_t(i)]; }
+
 private:
     std::vector<std::unique_ptr<FileMask>> masks_;
     qsizetype rootLength_ = 0; // in characters
+    bool anyFolderPart_ = false;
+    // Reused for every path, so that Accepts does not allocate once warmed up.
+    std::u32string path_;
+    std::u32string name_;
+    std::u32string folder_;
 };
 
 } // namespace gemmary

@@ -1,0 +1,116 @@
+#pragma once
+// One compiled wildcard pattern: "?" takes exactly one character, "*" a run of characters (possibly
+// none), everything else stands for itself; there is no escape character.
+//
+// The search places the pattern's pieces one at a time in a fixed plan order (literals first), each
+// at the first position that fits, and takes the first arrangement whose pieces lie end to end; only
+// then does it move its window start on. It is deliberately not a backtracking matcher: users' stored
+// mask lists mean what this search answers, including where a backtracking matcher would differ.
+//
+// Texts are code points (see DecodeChars): an invalid UTF-8 byte is one character of its own.
+
+#include <QtGlobal>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gemmary {
+
+// Simple Unicode upper case; a-z become A-Z, other ASCII and escaped bytes (U+DC80..U+DCFF) stay.
+char32_t FoldCase(char32_t c);
+
+// The characters a wildcard may take: all but U+0000..U+0008, U+000A and U+000D.
+constexpr bool InWildcardSet(char32_t c)
+{
+    return c > 0x0D || c == 0x09 || c == 0x0B || c == 0x0C;
+}
+
+class WildcardPattern {
+public:
+    static constexpr qsizetype kRunMaximum = 0x7FFF;
+
+    WildcardPattern() = default;
+
+    // Literal characters are folded with FoldCase here; the texts searched are expected folded.
+    static WildcardPattern Compile(std::u32string_view pattern);
+
+    // One past the end of the match found, or -1. Keeps the match state for Covered(); not
+    // reentrant. Allocates only when a text with control characters is longer than any such text
+    // the thread searched before.
+    qsizetype Search(std::u32string_view text);
+    // After a Search that returned 0 or more: the number of characters the match covers.
+    qsizetype Covered() const { return covered_; }
+
+private:
+    enum class Kind : quint8 { Literal, One, Run };
+    enum class State : quint8 { Unplaced, Empty, Placed };
+
+    struct Element {
+        Kind kind = Kind::Literal;
+        State state = State::Unplaced;
+        qsizetype textOffset = 0; // literals: into literals_
+        qsizetype textLength = 0;
+        qsizetype start = 0;
+        qsizetype end = 0; // inclusive
+        // Literals: the first occurrence at or after cacheFrom (-1: none), valid for one text.
+        qsizetype cacheFrom = 0;
+        qsizetype cacheFound = -1;
+    };
+
+    // A block: a maximal stretch of elements without "*"; a match lays it out on exactly
+    // `length` characters. Its pieces are literals and stretches of "?" at fixed offsets.
+    struct Block {
+        qsizetype firstPiece = 0;
+        qsizetype pieceCount = 0;
+        qsizetype length = 0;
+    };
+    struct Piece {
+        qsizetype offset = 0;
+        qsizetype element = -1; // a literal, or -1 for `count` "?"s
+        qsizetype count = 0;
+    };
+
+    void CompileBlocks();
+    bool BlockFits(const Block& block, qsizetype p) const;
+    qsizetype LastUsefulFirstStart() const;
+    bool Attempt(qsizetype windowStart);
+    bool Place(qsizetype i, qsizetype windowStart);
+    void FitForward(Element& e, qsizetype lo, qsizetype hi);
+    void FitBackward(Element& e, qsizetype p, qsizetype low);
+    void MarkPlaced(qsizetype i);
+    qsizetype MatchEnd();
+    qsizetype NearestPlacedLeft(qsizetype i) const;
+    qsizetype NearestPlacedRight(qsizetype i) const;
+
+    void PrepareText(std::u32string_view text);
+    qsizetype NextWild(qsizetype i) const;
+    qsizetype NextNonWild(qsizetype i) const;
+    qsizetype PrevNonWild(qsizetype i) const;
+    bool LiteralAt(const Element& e, qsizetype p) const;
+    qsizetype FirstOccurrence(Element& e, qsizetype from) const;
+
+    std::vector<Element> elements_;  // pattern order; neighbours are the adjacent indexes
+    std::vector<qint32> plan_;       // element indexes
+    std::u32string literals_;
+    qsizetype minLength_ = 0;        // characters every match needs: literals and "?"s
+    std::vector<Block> blocks_;
+    std::vector<Piece> pieces_;
+    qsizetype firstBlock_ = -1;      // the block of the element placed first, unless that is a "*"
+    qsizetype firstOffset_ = 0;      // where that element lies in its block
+
+    // Match state of one search.
+    std::u32string_view text_;
+    std::vector<quint64> placedBits_;
+    qsizetype minPlaced_ = 0;
+    qsizetype maxPlaced_ = -1;
+    qsizetype covered_ = 0;
+    qsizetype touched_ = 0;          // plan entries the last attempt went through
+    bool allWild_ = true;
+    // Per-text tables, shared by all patterns of the thread (see PrepareText).
+    const qsizetype* nextWild_ = nullptr;
+    const qsizetype* nextNonWild_ = nullptr;
+    const qsizetype* prevNonWild_ = nullptr;
+};
+
+} // namespace gemmary
