@@ -72,7 +72,7 @@ void BM_StarsAndQuestions_RandomPatternAndName(benchmark::State& state)
 }
 BENCHMARK(BM_StarsAndQuestions_RandomPatternAndName);
 
-// A name with control characters, which no wildcard takes: the window start has to move often.
+// Names made of control characters, which a Linux name may hold.
 void BM_StarsAndQuestions_ControlCharactersInName(benchmark::State& state)
 {
     SearchCase(state, Repeat(U"?*?", 100), Repeat(U"A\n", kLongName / 2));

@@ -20,10 +20,12 @@ namespace gemmary {
 // Simple Unicode upper case; a-z become A-Z, other ASCII and escaped bytes (U+DC80..U+DCFF) stay.
 char32_t FoldCase(char32_t c);
 
-// The characters a wildcard may take: all but U+0000..U+0008, U+000A and U+000D.
+// The characters a wildcard may take: every character a file name can hold. A Linux name may
+// contain tabs, newlines and other control characters; were they outside the set, "*.*" would
+// silently pass over such files in every search.
 constexpr bool InWildcardSet(char32_t c)
 {
-    return c > 0x0D || c == 0x09 || c == 0x0B || c == 0x0C;
+    return c != 0;
 }
 
 class WildcardPattern {

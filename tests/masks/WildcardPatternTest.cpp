@@ -88,12 +88,12 @@ INSTANTIATE_TEST_SUITE_P(Examples, WildcardSearchTest, ::testing::Values(
     // An invalid byte never equals the valid character of the same number.
     SearchCase{"\xC3\xA9", "\xE9", -1, -1},
     SearchCase{"\xE9", "\xE9", 1, 1},
-    // Wildcards skip the control characters outside their set; tab, VT and FF are in it.
-    SearchCase{"*", "AB\x01" "C", 2, 2},
-    SearchCase{"*", "\x01" "AB", 3, 2},
-    SearchCase{"*", "A\nB", 1, 1},
+    // Wildcards take control characters too: a name may hold them.
+    SearchCase{"*", "AB\x01" "C", 4, 4},
+    SearchCase{"*", "\x01" "AB", 3, 3},
+    SearchCase{"*", "A\nB", 3, 3},
     SearchCase{"*", "A\tB\vC\f", 6, 6},
-    SearchCase{"?", "\r", -1, -1},
+    SearchCase{"?", "\r", 1, 1},
     SearchCase{"A\nB", "XA\nB", 4, 3}));
 
 TEST(WildcardPattern, RunTakesAtMost32767Characters)
@@ -114,7 +114,7 @@ TEST(WildcardPattern, KeepsNoStateFromOneTextToTheNext)
     EXPECT_EQ(pattern.Search(U"AAAAABX"), 7);
     EXPECT_EQ(pattern.Search(U"AB"), -1);
     EXPECT_EQ(pattern.Search(U"\x01" "BX"), 3);
-    EXPECT_EQ(pattern.Covered(), 2);
+    EXPECT_EQ(pattern.Covered(), 3);
     EXPECT_EQ(pattern.Search(U"BXBX"), 2);
 }
 
