@@ -18,47 +18,50 @@ namespace {
 
 QByteArray Hex(quint32 value) { return QByteArray::number(value, 16); }
 
-QByteArray TextOutput(const SearchResult& result)
+// Writes group by group, so a large result never sits in memory twice.
+void WriteText(std::FILE* out, const SearchResult& result)
 {
-    QByteArray out;
+    QByteArray text;
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
-        if (g > 0)
-            out += '\n';
+        text.clear();
         for (const FileRecord& file : result.groups[g].files)
-            out += file.path() + '\n';
+            text += file.path() + '\n';
+        text += '\n';
+        Write(out, text);
     }
-    return out;
 }
 
-QByteArray CsvOutput(const SearchResult& result)
+void WriteCsv(std::FILE* out, const SearchResult& result)
 {
-    QByteArray out;
-    for (const DuplicateGroup& group : result.groups)
+    QByteArray text;
+    for (const DuplicateGroup& group : result.groups) {
+        text.clear();
         for (std::size_t i = 0; i < group.files.size(); ++i)
-            AppendRowText(out, RowCells(group.files[i], i == 0), ",", true);
-    return out;
+            AppendRowText(text, RowCells(group.files[i], i == 0), ",", true);
+        Write(out, text);
+    }
 }
 
-QByteArray JsonOutput(const SearchResult& result)
+void WriteJson(std::FILE* out, const SearchResult& result)
 {
-    QByteArray out = "{\"groups\":[";
+    Write(out, "{\"groups\":[");
+    QByteArray text;
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
         const DuplicateGroup& group = result.groups[g];
         const FileRecord& head = group.files.front();
-        if (g > 0)
-            out += ',';
-        out += "{\"size\":" + QByteArray::number(head.size.bytes) + ",\"crc\":\"" + Hex(head.crc()) +
-               "\",\"checksum\":\"" + Hex(head.checksum()) + "\",\"files\":[";
+        text = g > 0 ? "," : "";
+        text += "{\"size\":" + QByteArray::number(head.size.bytes) + ",\"crc\":\"" + Hex(head.crc()) +
+                "\",\"checksum\":\"" + Hex(head.checksum()) + "\",\"files\":[";
         for (std::size_t i = 0; i < group.files.size(); ++i) {
             if (i > 0)
-                out += ',';
-            out += JsonString(group.files[i].path());
+                text += ',';
+            text += JsonString(group.files[i].path());
         }
-        out += "]}";
+        text += "]}";
+        Write(out, text);
     }
-    out += "],\"duplicateCount\":" + QByteArray::number(result.duplicateCount) +
-           ",\"duplicateBytes\":" + QByteArray::number(result.duplicateBytes) + "}\n";
-    return out;
+    Write(out, "],\"duplicateCount\":" + QByteArray::number(result.duplicateCount) +
+                   ",\"duplicateBytes\":" + QByteArray::number(result.duplicateBytes) + "}\n");
 }
 
 // The summary line: the status-bar text, and "0 ... (0 bytes)" rather than nothing.
@@ -88,9 +91,10 @@ std::unique_ptr<ProgressSink> MakeProgress(const Io& io)
 }
 
 // Parses, and answers --help and bad options. Returns the options, or the exit status.
-std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByteArray>& args, Io& io, int& status)
+std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByteArray>& args,
+                                     const MountTable& mounts, Io& io, int& status)
 {
-    ParseOutcome parsed = ParseSearchOptions(command, args);
+    ParseOutcome parsed = ParseSearchOptions(command, args, mounts);
     if (!parsed.options) {
         Write(io.err, "gemmary-cli " + command + ": " + parsed.error.toUtf8() + "\n");
         Write(io.err, "Run 'gemmary-cli " + command + " --help' for the options.\n");
@@ -125,11 +129,10 @@ bool NothingWalked(const WalkStats& walk, Io& io, const QByteArray& command)
 int RunSearch(const QList<QByteArray>& args, Io& io)
 {
     int status = kExitOk;
-    const std::optional<SearchOptions> options = Prepare("search", args, io, status);
+    const MountTable mounts = MountTable::ReadSystem();
+    const std::optional<SearchOptions> options = Prepare("search", args, mounts, io, status);
     if (!options)
         return status;
-
-    const MountTable mounts = MountTable::ReadSystem();
     const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
     NullLog log;
     CancelFlag cancel;
@@ -142,17 +145,15 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
 
     switch (options->format) {
     case OutputFormat::Text:
-        Write(io.out, TextOutput(result));
-        if (!result.groups.empty())
-            Write(io.out, "\n");
+        WriteText(io.out, result);
         Write(io.out, Summary(result));
         break;
     case OutputFormat::Csv:
-        Write(io.out, CsvOutput(result));
+        WriteCsv(io.out, result);
         Write(io.err, Summary(result));
         break;
     case OutputFormat::Json:
-        Write(io.out, JsonOutput(result));
+        WriteJson(io.out, result);
         Write(io.err, Summary(result));
         break;
     }
@@ -163,11 +164,10 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
 int RunList(const QList<QByteArray>& args, Io& io)
 {
     int status = kExitOk;
-    const std::optional<SearchOptions> options = Prepare("list", args, io, status);
+    const MountTable mounts = MountTable::ReadSystem();
+    const std::optional<SearchOptions> options = Prepare("list", args, mounts, io, status);
     if (!options)
         return status;
-
-    const MountTable mounts = MountTable::ReadSystem();
     const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
     CancelFlag cancel;
     FileRecords records;

@@ -113,7 +113,7 @@ QString SearchHelpText(const QByteArray& command)
     return text;
 }
 
-ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArray>& args)
+ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArray>& args, const MountTable& mounts)
 {
     ParseOutcome outcome;
     QCommandLineParser parser;
@@ -149,7 +149,6 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     }
 
     SearchSettings settings;
-    const MountTable mounts = MountTable::ReadSystem();
     if (parser.isSet(noProfile))
         settings.drives = JoinRoots(mounts.LocalFixedDisks());
     else
@@ -176,7 +175,8 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     if (parser.isSet(reverse))
         filter.reverseFilters = 1;
 
-    if (parser.isSet(format)) {
+    const bool searching = command != "list";
+    if (searching && parser.isSet(format)) {
         const QString f = parser.value(format).toLower();
         if (f == u"text")
             options.format = OutputFormat::Text;
@@ -189,7 +189,7 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
             return outcome;
         }
     }
-    if (parser.isSet(threads)) {
+    if (searching && parser.isSet(threads)) {
         bool ok = false;
         const int n = parser.value(threads).toInt(&ok);
         if (!ok || n < 1 || n > 1024) {

@@ -9,6 +9,10 @@
 
 #include <optional>
 
+namespace gemmary {
+class MountTable;
+}
+
 namespace gemmary::cli {
 
 enum class OutputFormat { Text, Csv, Json };
@@ -27,7 +31,7 @@ struct ParseOutcome {
 
 // `command` is "search" or "list" (list takes no --format other than text). Values not given
 // come from the saved profile, or from the built-in defaults with --no-profile.
-ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArray>& args);
+ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArray>& args, const MountTable& mounts);
 
 QString SearchHelpText(const QByteArray& command);
 

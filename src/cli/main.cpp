@@ -1,6 +1,5 @@
 #include "cli/Commands.h"
 
-#include <QCoreApplication>
 
 #include <unistd.h>
 
@@ -26,10 +25,7 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("gemmary-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(GEMMARY_VERSION));
-
+    // No QCoreApplication: nothing here needs an event loop, and a search should not pay for one.
     // The raw bytes: paths need not be valid UTF-8.
     QList<QByteArray> args;
     for (int i = 2; i < argc; ++i)

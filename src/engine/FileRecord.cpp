@@ -3,7 +3,9 @@
 #include "engine/Posix.h"
 
 #include <libdeflate.h>
-#include <openssl/evp.h>
+// The SHA-256 functions of OpenSSL 1.1 are still OpenSSL 3's fastest way to hash one buffer.
+#define OPENSSL_API_COMPAT 10101
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,40 +119,22 @@ quint32 ByteSumUpdate(quint32 sum, const void* bytes, qsizetype count)
 
 namespace {
 
-const EVP_MD* Sha256Method()
-{
-    // Fetched once; kept for the life of the process (freeing it would race OpenSSL's own exit).
-    static const EVP_MD* const method = [] {
-        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-        return fetched ? fetched : EVP_sha256();
-    }();
-    return method;
-}
-
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
-};
-
-// Byte sum, CRC-32 and SHA-256 over one stream of blocks. The hash context is per thread and reused.
+// Byte sum, CRC-32 and SHA-256 over one stream of blocks. The plain SHA-256 functions run the
+// same processor-specific code as the EVP interface without loading OpenSSL's provider tables,
+// which would cost every search megabytes of memory.
 class Digester {
 public:
-    bool Start()
-    {
-        thread_local std::unique_ptr<EVP_MD_CTX, MdCtxFree> threadCtx(EVP_MD_CTX_new());
-        ctx_ = threadCtx.get();
-        return ctx_ && EVP_DigestInit_ex2(ctx_, Sha256Method(), nullptr) == 1;
-    }
+    bool Start() { return SHA256_Init(&sha_) == 1; }
     bool Update(const char* bytes, qsizetype count)
     {
         sum_ = ByteSumUpdate(sum_, bytes, count);
         crc_ = Crc32Update(crc_, bytes, count);
-        return EVP_DigestUpdate(ctx_, bytes, size_t(count)) == 1;
+        return SHA256_Update(&sha_, bytes, size_t(count)) == 1;
     }
     bool Finish(ContentDigest& digest)
     {
-        unsigned int length = 0;
         Sha256Digest sha{};
-        if (EVP_DigestFinal_ex(ctx_, sha.data(), &length) != 1 || length != sha.size())
+        if (SHA256_Final(sha.data(), &sha_) != 1)
             return false;
         digest.checksum = sum_;
         digest.crc = crc_;
@@ -159,7 +143,7 @@ public:
     }
 
 private:
-    EVP_MD_CTX* ctx_ = nullptr;
+    SHA256_CTX sha_{};
     quint32 sum_ = 0;
     quint32 crc_ = 0;
 };
