@@ -82,20 +82,14 @@ std::vector<Bucket> SizeBuckets(const FileRecords& records, const std::vector<qu
 
 std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Bucket> buckets)
 {
-    std::vector<Bucket> out;
-    out.reserve(buckets.size());
+    // In place: the buckets can hold most of a large tree's files.
     std::unordered_set<FileId, FileIdHash> seen;
     for (auto& bucket : buckets) {
         seen.clear();
-        Bucket kept;
-        kept.reserve(bucket.size());
-        for (const quint32 index : bucket)
-            if (seen.insert(records[index].id).second)
-                kept.push_back(index);
-        if (kept.size() >= 2)
-            out.push_back(std::move(kept));
+        std::erase_if(bucket, [&](quint32 index) { return !seen.insert(records[index].id).second; });
     }
-    return out;
+    std::erase_if(buckets, [](const Bucket& b) { return b.size() < 2; });
+    return buckets;
 }
 
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,

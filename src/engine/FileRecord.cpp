@@ -276,9 +276,9 @@ FileTime ToLocal(FileTime utc)
 } // namespace
 
 FileRecord::FileRecord(const ListingEntry& entry, FolderText folder, quint32 nameOffset, quint16 nameLength)
-    : folder_(std::move(folder)), nameOffset_(nameOffset), attributes(entry.attributes),
-      creationTime(ToLocal(entry.creationTime)), accessTime(ToLocal(entry.accessTime)),
-      writeTime(ToLocal(entry.writeTime)), size(entry.size), id(entry.id), nameLength_(nameLength)
+    : folder_(std::move(folder)), nameOffset_(nameOffset), creationTime(ToLocal(entry.creationTime)),
+      accessTime(ToLocal(entry.accessTime)), writeTime(ToLocal(entry.writeTime)), size(entry.size), id(entry.id),
+      nameLength_(nameLength), attributes_(quint8(entry.attributes & 0xFF))
 {
     if (creationTime.isNull())
         creationTime = writeTime;
@@ -321,5 +321,5 @@ void FileRecord::SetChecksums(ReadResult result, const ContentDigest& digest)
 
 namespace gemmary {
 // A million records should cost tens of megabytes, not hundreds.
-static_assert(sizeof(FileRecord) <= 80, "FileRecord grew: the walk keeps one per file");
+static_assert(sizeof(FileRecord) <= 72, "FileRecord grew: the walk keeps one per file");
 } // namespace gemmary

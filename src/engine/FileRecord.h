@@ -77,12 +77,15 @@ public:
     QByteArrayView folder() const { return folder_.folder(); }
     QByteArrayView name() const { return QByteArrayView(folder_.nameAt(nameOffset_), nameLength_); }
 
+    // The attribute word; only the bits of Attr exist on this platform, so a byte holds them.
+    quint32 attributes() const { return attributes_; }
+
 private:
     FolderText folder_;
     quint32 nameOffset_ = 0;
+    quint32 crc_ = 0;
 
 public:
-    quint32 attributes = 0;
     FileTime creationTime; // local time
     FileTime accessTime;   // local time
     FileTime writeTime;    // local time
@@ -100,10 +103,10 @@ public:
     void SetChecksums(ReadResult result, const ContentDigest& digest);
 
 private:
-    quint32 crc_ = 0;
     quint32 checksum_ = 0;
     quint16 nameLength_ = 0;
     ChecksumState state_ = ChecksumState::NotComputed;
+    quint8 attributes_ = 0;
 };
 
 // The walk's records: a deque, so that a million of them grow without ever being copied.

@@ -48,7 +48,8 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
     }
 
     progress_.setMessage(Strings::Text(Strings::kSorting));
-    std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records, SizeOrder(records)));
+    std::vector<Bucket> buckets = SizeBuckets(records, SizeOrder(records));
+    buckets = RemoveSameFiles(records, std::move(buckets));
 
     std::size_t candidates = 0;
     for (const auto& b : buckets)

@@ -59,7 +59,7 @@ private:
     SearchLog& log_;
     const CancelFlag& cancel_;
     int threads_;
-    std::size_t batchFiles_ = 8192;
+    std::size_t batchFiles_ = 4096;
     qint64 batchBytes_ = qint64(1) << 30;
 };
 

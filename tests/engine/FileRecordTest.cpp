@@ -326,7 +326,7 @@ TEST_F(FileRecordTest, PathIsFolderAndName)
     EXPECT_EQ(record.path(), Folder() + "a name, with \"quotes\"");
     EXPECT_EQ(record.folder(), Folder());
     EXPECT_EQ(record.size.bytes, 1);
-    EXPECT_EQ(record.attributes, Attr::Archive);
+    EXPECT_EQ(record.attributes(), Attr::Archive);
 }
 
 // Sets a time zone for one test and puts the old one back.

@@ -220,7 +220,7 @@ TEST_F(FileWalkerTest, FilesOfRootAreSystemFilesForOthers)
     Build({"mine=1"});
     RunAsOrdinaryUser(Root(), [this] {
         Walk({Root()});
-        return records_.size() == 1 && records_[0].attributes == (Attr::Archive | Attr::System);
+        return records_.size() == 1 && records_[0].attributes() == (Attr::Archive | Attr::System);
     });
 }
 
@@ -304,9 +304,9 @@ TEST_F(FileWalkerTest, HiddenFoldersAreEnteredAndAttributesSet)
     Walk({Root()});
     ASSERT_THAT(Found(), ElementsAre("plain", "readonly", ".hidden/.dot"));
     // Our own files, so never system files.
-    EXPECT_EQ(RecordNamed("plain")->attributes, Attr::Archive);
-    EXPECT_EQ(RecordNamed("readonly")->attributes, Attr::Archive | Attr::ReadOnly);
-    EXPECT_EQ(RecordNamed(".dot")->attributes, Attr::Archive | Attr::Hidden);
+    EXPECT_EQ(RecordNamed("plain")->attributes(), Attr::Archive);
+    EXPECT_EQ(RecordNamed("readonly")->attributes(), Attr::Archive | Attr::ReadOnly);
+    EXPECT_EQ(RecordNamed(".dot")->attributes(), Attr::Archive | Attr::Hidden);
 }
 
 TEST_F(FileWalkerTest, RootIsTakenAsWritten)
