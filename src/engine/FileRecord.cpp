@@ -8,6 +8,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
+#include <vector>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -164,9 +165,8 @@ constexpr qint64 kSequentialHintBytes = 1 << 20;
 
 } // namespace
 
-// Opens `path` for reading only when it is still a regular file of the listed size. O_NONBLOCK
-// keeps a FIFO that took the file's place from blocking the open; it is cleared again once the
-// descriptor is known to be a regular file.
+// O_NONBLOCK keeps a FIFO that took the file's place from blocking the open; on the regular file
+// that the descriptor is then checked to be, it changes nothing, so it stays set.
 UniqueFd OpenListedFile(const QByteArray& path, FileSize expectedSize)
 {
     UniqueFd fd(RetryOnEintr(
@@ -175,8 +175,6 @@ UniqueFd OpenListedFile(const QByteArray& path, FileSize expectedSize)
         return {};
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize.bytes)
-        return {};
-    if (::fcntl(fd.get(), F_SETFL, 0) != 0)
         return {};
     return fd;
 }
@@ -243,14 +241,27 @@ ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* b
     if (!fd.isValid())
         return ReadResult::Failed;
     const qint64 wanted = std::min<qint64>(count, expectedSize.bytes);
-    if (ReadFull(fd.get(), buffer, wanted) != wanted)
-        return ReadResult::Failed;
-    if (wanted == expectedSize.bytes) {
-        // The whole file is in the buffer: it must end there.
-        char extra;
-        if (RetryOnEintr([&] { return ::read(fd.get(), &extra, 1); }) != 0)
+    if (wanted < expectedSize.bytes)
+        return ReadFull(fd.get(), buffer, wanted) == wanted ? ReadResult::Ok : ReadResult::Failed;
+    // The whole file: one byte more is asked for in the same call, so a file that grew since it
+    // was listed shows without a read of its own. A read that stops exactly at the listed size is
+    // the end.
+    thread_local std::vector<char> whole;
+    whole.resize(std::size_t(wanted) + 1);
+    qint64 done = 0;
+    while (done <= wanted) {
+        const ssize_t n = RetryOnEintr([&] { return ::read(fd.get(), whole.data() + done, std::size_t(wanted + 1 - done)); });
+        if (n < 0)
             return ReadResult::Failed;
+        if (n == 0)
+            break;
+        done += n;
+        if (done == wanted)
+            break;
     }
+    if (done != wanted)
+        return ReadResult::Failed;
+    std::memcpy(buffer, whole.data(), std::size_t(wanted));
     return ReadResult::Ok;
 }
 
