@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 
 namespace gemmary {
@@ -55,9 +56,15 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
 
     const qint64 chunk =
         std::clamp<qint64>(kBufferBudget / qint64(members.size() ? members.size() : 1), kMinChunk, kMaxChunk) & ~qint64(4095);
-    thread_local std::vector<char> buffers;
-    buffers.resize(std::size_t(chunk) * members.size());
-    const auto bufferOf = [&](std::size_t m) { return buffers.data() + std::size_t(chunk) * m; };
+    // Per thread, grown as needed and never cleared: every byte compared was read first.
+    thread_local std::unique_ptr<char[]> buffers;
+    thread_local std::size_t capacity = 0;
+    const std::size_t needed = std::size_t(chunk) * members.size();
+    if (capacity < needed) {
+        buffers.reset(new char[needed]);
+        capacity = needed;
+    }
+    const auto bufferOf = [&](std::size_t m) { return buffers.get() + std::size_t(chunk) * m; };
     std::vector<bool> failed(members.size(), false);
 
     for (qint64 offset = 0; offset < size && !classes.empty(); offset += chunk) {

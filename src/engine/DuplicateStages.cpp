@@ -51,7 +51,7 @@ struct Quint32Hash {
     std::size_t operator()(quint32 v) const noexcept { return std::size_t(v) * 0x9E3779B97F4A7C15ULL; }
 };
 
-bool IsSmall(const FileRecord& record) { return record.size.bytes <= kFirstBlockSize; }
+bool IsSmall(const FileRecord& record) { return record.size.bytes <= kSmallFileSize; }
 
 } // namespace
 
@@ -106,7 +106,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     pool.Run(qsizetype(all.size()), [&](qsizetype i) {
         const std::size_t slot = std::size_t(i);
         FileRecord& record = records[all[slot]];
-        thread_local std::vector<char> block(kFirstBlockSize);
+        thread_local std::vector<char> block(kSmallFileSize);
         const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
         if (ReadFirstBlock(record.path(), record.size, block.data(), wanted) != ReadResult::Ok) {
             if (IsSmall(record))

@@ -25,8 +25,10 @@ using Bucket = std::vector<quint32>; // indices into the walk's records, ascendi
 // The SHA-256 of the records hashed so far in one batch (the records keep only what they show).
 using ShaTable = std::unordered_map<quint32, Sha256Digest>;
 
-// Files up to this size are read whole by the first-block stage; larger ones only this far.
-inline constexpr qsizetype kFirstBlockSize = 16 * 1024;
+// Files up to this size are read whole by the first-block stage; of larger ones it reads the first
+// block only, which sets most different files apart for the price of one page.
+inline constexpr qsizetype kSmallFileSize = 16 * 1024;
+inline constexpr qsizetype kFirstBlockSize = 4 * 1024;
 // Buckets of large files up to this many are compared byte for byte, all files read side by side;
 // larger ones are hashed file by file.
 inline constexpr std::size_t kMaxCompareFiles = 16;

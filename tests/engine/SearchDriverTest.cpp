@@ -135,7 +135,7 @@ TEST_F(SearchDriverTest, CraftedCrcAndSumCollisionIsNoGroup)
 
 TEST_F(SearchDriverTest, FirstBlockAloneSetsLargeFilesApart)
 {
-    QByteArray base(3 * kFirstBlockSize, 'z');
+    QByteArray base(3 * kSmallFileSize, 'z');
     QByteArray lateDifference = base;
     lateDifference[lateDifference.size() - 1] = 'q';
     QByteArray earlyDifference = base;
