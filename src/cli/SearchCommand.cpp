@@ -184,7 +184,7 @@ int RunList(const QList<QByteArray>& args, Io& io)
     for (const FileRecord& record : records) {
         out += record.path();
         out += '\n';
-        if (out.size() > (1 << 20)) {
+        if (out.size() > (64 << 10)) {
             Write(io.out, out);
             out.clear();
         }
