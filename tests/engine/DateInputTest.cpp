@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include "support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -223,27 +225,7 @@ TEST(DateToFileTime, PastTheEndOfFileTimesGivesTheLargest)
     EXPECT_EQ(DateToFileTime(DateEntry{31, 12, 30848, false}, 0).ticks, kMax);
 }
 
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (qEnvironmentVariableIsSet("TZ"))
-            old_ = qgetenv("TZ");
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (old_)
-            qputenv("TZ", *old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<QByteArray> old_;
-};
+using test::ScopedTimeZone;
 
 TEST(DateToFileTime, UsesTheOffsetInForceNow)
 {

@@ -2,6 +2,8 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include "support/ScopedTimeZone.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,28 +83,7 @@ TEST(StatusText, EmptyWithoutDuplicatesElseCountAndSize)
     EXPECT_EQ(StatusText(1, 3LL << 30), "1 duplicate file(s) found  (3.00 GB)");
 }
 
-// Sets TZ for one test, so that "no zone conversion" is seen to hold.
-class ScopedTimeZone {
-public:
-    explicit ScopedTimeZone(const char* tz)
-    {
-        if (qEnvironmentVariableIsSet("TZ"))
-            old_ = qgetenv("TZ");
-        qputenv("TZ", tz);
-        tzset();
-    }
-    ~ScopedTimeZone()
-    {
-        if (old_)
-            qputenv("TZ", *old_);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    std::optional<QByteArray> old_;
-};
+using test::ScopedTimeZone;
 
 FileTime LocalTicks(int y, int mo, int d, int h, int mi, int s)
 {
