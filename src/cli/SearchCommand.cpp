@@ -7,7 +7,6 @@
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
 #include "engine/Texts.h"
-#include "engine/WorkerPool.h"
 #include "results/JsonText.h"
 #include "results/RowText.h"
 
@@ -172,8 +171,7 @@ int RunList(const QList<QByteArray>& args, Io& io)
     const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
     CancelFlag cancel;
     FileRecords records;
-    WorkerPool pool;
-    FileWalker walker(records, cancel, *progress, mounts, &pool);
+    FileWalker walker(records, cancel, *progress, mounts);
     walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
     if (auto* terminal = dynamic_cast<TerminalProgress*>(progress.get()))
         terminal->Clear();

@@ -4,7 +4,6 @@
 #include "engine/PathExpansion.h"
 #include "engine/Posix.h"
 #include "engine/Progress.h"
-#include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +16,15 @@
 
 namespace gemmary {
 
+struct FileWalker::EntryStat {
+    mode_t mode = 0;
+    uid_t uid = 0;
+    qint64 size = 0;
+    FileId id;
+    FileTime birthTime; // 0 when the file system keeps none
+    FileTime accessTime;
+    FileTime writeTime;
+};
 
 namespace {
 
@@ -68,9 +76,9 @@ bool FileWalker::StatAt(int dirFd, const char* name, bool follow, EntryStat& out
 }
 
 FileWalker::FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressSink& progress,
-                       const MountTable& mounts, WorkerPool* pool)
-    : records_(records), cancel_(cancel), progress_(progress), mounts_(mounts), listing_(kListingBufferSize),
-      pool_(pool)
+                       const MountTable& mounts)
+    : records_(records), cancel_(cancel), progress_(progress), mounts_(mounts),
+      listing_(kListingBufferSize)
 {
 }
 
@@ -157,11 +165,10 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
     subfolders_.clear();
     fullPath_.resize(0);
     fullPath_.append(copy);
-    PrefetchStatus(dir.get(), copy.size());
-    for (std::size_t position = 0; position < order_.size(); ++position) {
+    for (const Name& name : order_) {
         if (cancel_.isCancelled())
             break;
-        ExamineName(dir.get(), copy, position);
+        ExamineName(dir.get(), copy, NameAt(name), name.type);
     }
     dir.reset();
     currentFolder_ = FolderText();
@@ -201,48 +208,8 @@ std::string_view FileWalker::NameAt(const Name& name) const
     return std::string_view(names_.data() + name.offset, name.length);
 }
 
-void FileWalker::PrefetchStatus(int dirFd, qsizetype folderLength)
+void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::string_view name, quint8 type)
 {
-    // The masks first (one file at a time: they keep match state), then every status the
-    // examination will need, in parallel where the folder is large enough to be worth it.
-    prefetch_.assign(order_.size(), Prefetch{});
-    entryStats_.resize(order_.size());
-    std::vector<quint32> wanted;
-    for (std::size_t i = 0; i < order_.size(); ++i) {
-        const Name& name = order_[i];
-        if (name.type == DT_DIR)
-            continue;
-        if (name.type == DT_REG) {
-            const std::string_view text = NameAt(name);
-            fullPath_.resize(folderLength);
-            fullPath_.append(text.data(), qsizetype(text.size()));
-            prefetch_[i].accepted = masks_.Accepts(fullPath_) ? 1 : 0;
-            if (!prefetch_[i].accepted)
-                continue;
-        }
-        wanted.push_back(quint32(i));
-    }
-    const auto statOne = [&](qsizetype k) {
-        const std::size_t i = wanted[std::size_t(k)];
-        Prefetch& p = prefetch_[i];
-        p.statted = true;
-        p.statOk = StatAt(dirFd, NameAt(order_[i]).data(), false, entryStats_[i]);
-        p.statError = p.statOk ? 0 : errno;
-    };
-    constexpr std::size_t kParallelFrom = 32;
-    if (pool_ && wanted.size() >= kParallelFrom) {
-        pool_->Run(qsizetype(wanted.size()), statOne);
-    } else {
-        for (std::size_t k = 0; k < wanted.size(); ++k)
-            statOne(qsizetype(k));
-    }
-}
-
-void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::size_t position)
-{
-    const std::string_view name = NameAt(order_[position]);
-    const quint8 type = order_[position].type;
-    const Prefetch& known = prefetch_[position];
     const auto subfolder = [&] {
         QByteArray text;
         text.reserve(folder.size() + qsizetype(name.size()) + 1);
@@ -250,8 +217,6 @@ void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::size_t po
         subfolders_.push_back(std::move(text));
     };
     const auto accepted = [&] {
-        if (known.accepted >= 0)
-            return known.accepted == 1;
         fullPath_.resize(folder.size());
         fullPath_.append(name.data(), qsizetype(name.size()));
         return masks_.Accepts(fullPath_);
@@ -266,13 +231,11 @@ void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::size_t po
     if (listedAsFile && !accepted())
         return;
 
-    EntryStat fresh;
-    const bool statOk = known.statted ? known.statOk : StatAt(dirFd, name.data(), false, fresh);
-    if (!statOk) {
+    EntryStat st;
+    if (!StatAt(dirFd, name.data(), false, st)) {
         ++stats_.entriesSkipped;
         return;
     }
-    const EntryStat& st = known.statted ? entryStats_[position] : fresh;
     if (S_ISDIR(st.mode)) {
         subfolder();
         return;

@@ -20,7 +20,6 @@ namespace gemmary {
 class CancelFlag;
 class MountTable;
 class ProgressSink;
-class WorkerPool;
 
 struct WalkStats {
     qint64 foldersVisited = 0;
@@ -30,10 +29,8 @@ struct WalkStats {
 
 class FileWalker {
 public:
-    // With a pool, the status of a large folder's entries is read on all its threads (the order
-    // of the records stays the listing's).
     FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressSink& progress,
-               const MountTable& mounts, WorkerPool* pool = nullptr);
+               const MountTable& mounts);
 
     // Walks every path entry (already cut with SplitList) and appends one record per kept file.
     // Returns the number of records in `records` afterwards.
@@ -49,31 +46,14 @@ private:
         quint8 type = 0;
     };
 
-    // What the walk reads of one entry.
-    struct EntryStat {
-        mode_t mode = 0;
-        uid_t uid = 0;
-        qint64 size = 0;
-        FileId id;
-        FileTime birthTime; // 0 when the file system keeps none
-        FileTime accessTime;
-        FileTime writeTime;
-    };
+    struct EntryStat; // what the walk reads of one entry
 
     static bool StatAt(int dirFd, const char* name, bool follow, EntryStat& out);
     void WalkRoot(const QByteArray& root);
     // Lists one folder, appends its kept files to the records and queues its subfolders.
     void WalkFolder(const QByteArray& folder, bool isRoot);
     bool ReadNames(int dirFd);
-    // What is known of a name before it is examined: whether the masks took it, and its status.
-    struct Prefetch {
-        qint8 accepted = -1; // -1 not asked yet
-        bool statted = false;
-        bool statOk = false;
-        int statError = 0;
-    };
-    void PrefetchStatus(int dirFd, qsizetype folderLength);
-    void ExamineName(int dirFd, const QByteArray& folder, std::size_t position);
+    void ExamineName(int dirFd, const QByteArray& folder, std::string_view name, quint8 type);
     void AddFile(std::string_view name, const EntryStat& st);
     std::string_view NameAt(const Name& name) const;
 
@@ -95,9 +75,6 @@ private:
     std::vector<char> listing_;                       // getdents64 buffer
     std::vector<char> names_;                         // the names of the folder being listed
     std::vector<Name> order_;
-    std::vector<Prefetch> prefetch_;                  // by position in order_
-    std::vector<EntryStat> entryStats_;                // by position in order_, where statted
-    WorkerPool* pool_ = nullptr;
     FolderText currentFolder_;                        // the folder being listed, with its names
     QByteArray fullPath_;                             // folder + name, for the mask list
     ListingEntry entry_;

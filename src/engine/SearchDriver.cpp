@@ -36,9 +36,8 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
 {
     SearchResult result;
     FileRecords records;
-    WorkerPool pool(threads_);
     {
-        FileWalker walker(records, cancel_, progress_, mounts_, &pool);
+        FileWalker walker(records, cancel_, progress_, mounts_);
         walker.Collect(request.paths, request.fileMask, request.filter);
         result.walk = walker.stats();
     }
@@ -59,6 +58,7 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
     progress_.setMessage(Strings::Text(Strings::kLookingForDuplicates));
 
     CountingLog log(log_);
+    WorkerPool pool(threads_);
     for (std::size_t next = 0; next < buckets.size();) {
         if (cancel_.isCancelled())
             break;

@@ -1,5 +1,4 @@
 #include "engine/FileWalker.h"
-#include "engine/WorkerPool.h"
 
 #include "engine/MountTable.h"
 #include "engine/PathText.h"
@@ -87,9 +86,9 @@ protected:
         ::close(fd);
     }
 
-    qsizetype Walk(const QList<QByteArray>& paths, const FileFilter& filter = {}, WorkerPool* pool = nullptr)
+    qsizetype Walk(const QList<QByteArray>& paths, const FileFilter& filter = {})
     {
-        FileWalker walker(records_, cancel_, progress_, mounts_, pool);
+        FileWalker walker(records_, cancel_, progress_, mounts_);
         const qsizetype count = walker.Collect(paths, "*", filter);
         stats_ = walker.stats();
         return count;
@@ -124,25 +123,6 @@ TEST_F(FileWalkerTest, DepthFirstFilesBeforeSubfoldersInNameOrder)
     EXPECT_EQ(Walk({Root()}), 7);
     EXPECT_THAT(Found(), ElementsAre("a", "b", "m/m1", "m/m2", "m/n/n1", "m/o/o1", "z/z1"));
     EXPECT_EQ(stats_.foldersVisited, 5);
-}
-
-TEST_F(FileWalkerTest, ALargeFolderWalkedOnThreadsGivesTheSameRecordsInTheSameOrder)
-{
-    MakeFolder("big");
-    for (int i = 0; i < 300; ++i)
-        WriteFile("big/f" + QByteArray::number(i * 7919 % 1000), QByteArray(i % 13, 'x'));
-    MakeFolder("big/sub");
-    WriteFile("big/sub/last", "x");
-    ::symlink("sub", At("big/link").constData());
-
-    Walk({Root()});
-    const QList<QByteArray> serial = Found();
-    records_.clear();
-    WorkerPool pool(8);
-    Walk({Root()}, {}, &pool);
-    EXPECT_EQ(Found(), serial);
-    EXPECT_EQ(serial.size(), 301);
-    EXPECT_EQ(serial.last(), "big/link/last"); // one folder by two names ("link" sorts first): entered once
 }
 
 TEST_F(FileWalkerTest, RecordsShareTheirFolderAndCarryTheEntry)
