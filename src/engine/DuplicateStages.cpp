@@ -5,6 +5,7 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <unordered_set>
 
@@ -92,20 +93,97 @@ std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Buck
     return buckets;
 }
 
-std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      const CancelFlag& cancel, SearchLog& log, ShaTable& shas)
-{
-    std::vector<quint32> all;
-    for (const auto& b : buckets)
-        all.insert(all.end(), b.begin(), b.end());
-    // One slot per candidate, so the threads never share one.
-    std::vector<quint32> keys(all.size(), 0);
-    std::vector<Sha256Digest> smallShas(all.size());
-    std::vector<quint8> readable(all.size(), 0);
+namespace {
 
-    pool.Run(qsizetype(all.size()), [&](qsizetype i) {
-        const std::size_t slot = std::size_t(i);
-        FileRecord& record = records[all[slot]];
+// Small files of one bucket whose contents all fit in this are settled in one task: read whole,
+// compared byte for byte. Larger small-file buckets are hashed file by file.
+constexpr qint64 kSmallBucketBudget = 1 << 20;
+
+bool SettledTogether(const FileRecords& records, const Bucket& bucket)
+{
+    const qint64 size = records[bucket.front()].size.bytes;
+    return size <= kSmallFileSize && size * qint64(bucket.size()) <= kSmallBucketBudget;
+}
+
+// Reads every file of a bucket of small files whole, side by side in memory, and splits it into
+// classes of identical files (two or more each). The members get their checksums.
+void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<Bucket>& classes,
+                       std::vector<quint32>& unreadable)
+{
+    const qint64 size = records[bucket.front()].size.bytes;
+    thread_local std::unique_ptr<char[]> arena;
+    thread_local std::size_t capacity = 0;
+    const std::size_t needed = std::size_t(size + 1) * bucket.size();
+    if (capacity < needed) {
+        arena.reset(new char[needed]);
+        capacity = needed;
+    }
+    struct Part {
+        std::size_t first; // member whose bytes stand for the part
+        ContentDigest digest;
+        Bucket members;
+    };
+    std::vector<Part> parts;
+    for (std::size_t k = 0; k < bucket.size(); ++k) {
+        FileRecord& record = records[bucket[k]];
+        char* bytes = arena.get() + std::size_t(size + 1) * k;
+        if (ReadFirstBlock(record.path(), record.size, bytes, size) != ReadResult::Ok) {
+            record.SetChecksums(ReadResult::Failed, {});
+            unreadable.push_back(bucket[k]);
+            continue;
+        }
+        ContentDigest digest;
+        digest.crc = Crc32Update(0, bytes, size);
+        digest.checksum = ByteSumUpdate(0, bytes, size);
+        record.SetChecksums(ReadResult::Ok, digest);
+        auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) {
+            return p.digest.crc == digest.crc && p.digest.checksum == digest.checksum &&
+                   std::memcmp(arena.get() + std::size_t(size + 1) * p.first, bytes, std::size_t(size)) == 0;
+        });
+        if (part == parts.end())
+            parts.push_back(Part{k, digest, {bucket[k]}});
+        else
+            part->members.push_back(bucket[k]);
+    }
+    for (Part& part : parts)
+        if (part.members.size() >= 2)
+            classes.push_back(std::move(part.members));
+}
+
+} // namespace
+
+std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
+                                      const CancelFlag& cancel, SearchLog& log)
+{
+    // The work: one task per bucket of small files settled together, one per file otherwise.
+    struct Task {
+        std::size_t bucket;
+        qsizetype member; // -1: the whole bucket
+    };
+    std::vector<Task> tasks;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        if (SettledTogether(records, buckets[b])) {
+            tasks.push_back({b, -1});
+            continue;
+        }
+        for (std::size_t m = 0; m < buckets[b].size(); ++m)
+            tasks.push_back({b, qsizetype(m)});
+    }
+    // One slot per task, so the threads never share one.
+    std::vector<std::vector<Bucket>> settled(tasks.size());
+    std::vector<std::vector<quint32>> unreadable(tasks.size());
+    std::vector<quint32> keys(tasks.size(), 0);
+    std::vector<Sha256Digest> shas(tasks.size());
+    std::vector<quint8> readable(tasks.size(), 0);
+
+    pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
+        const std::size_t slot = std::size_t(t);
+        const Task& task = tasks[slot];
+        if (task.member < 0) {
+            SettleSmallBucket(records, buckets[task.bucket], settled[slot], unreadable[slot]);
+            return;
+        }
+        FileRecord& record = records[buckets[task.bucket][std::size_t(task.member)]];
         thread_local std::vector<char> block(kSmallFileSize);
         const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
         if (ReadFirstBlock(record.path(), record.size, block.data(), wanted) != ReadResult::Ok) {
@@ -117,8 +195,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
             // Read whole: its checksums are final.
             const ContentDigest digest = DigestOf(block.data(), wanted);
             record.SetChecksums(ReadResult::Ok, digest);
-            smallShas[slot] = digest.sha256;
-            keys[slot] = digest.crc;
+            shas[slot] = digest.sha256;
         } else {
             // A key collision costs only a full read; the full comparison decides.
             keys[slot] = Crc32Update(0, block.data(), wanted);
@@ -128,31 +205,44 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     if (cancel.isCancelled())
         return {};
 
-    // `all` lists the buckets one after the other, so slot `position` is the bucket's next record.
+    // Tasks list the buckets one after the other, so the results come out in bucket order.
     std::vector<Bucket> out;
-    std::size_t position = 0;
-    for (const auto& bucket : buckets) {
+    for (std::size_t t = 0; t < tasks.size();) {
+        const std::size_t b = tasks[t].bucket;
+        if (tasks[t].member < 0) {
+            for (const quint32 index : unreadable[t])
+                log.unreadable(records[index].path());
+            for (auto& identical : settled[t])
+                out.push_back(std::move(identical));
+            ++t;
+            continue;
+        }
         Bucket live;
         std::vector<quint32> liveKeys;
-        live.reserve(bucket.size());
-        for (const quint32 index : bucket) {
-            if (readable[position]) {
-                live.push_back(index);
-                liveKeys.push_back(keys[position]);
-                if (IsSmall(records[index]))
-                    shas[index] = smallShas[position];
-            } else {
+        std::vector<ContentDigest> liveDigests;
+        for (; t < tasks.size() && tasks[t].bucket == b; ++t) {
+            const quint32 index = buckets[b][std::size_t(tasks[t].member)];
+            if (!readable[t]) {
                 log.unreadable(records[index].path());
+                continue;
             }
-            ++position;
+            live.push_back(index);
+            liveKeys.push_back(keys[t]);
+            ContentDigest& d = liveDigests.emplace_back();
+            d.crc = records[index].crc();
+            d.checksum = records[index].checksum();
+            d.sha256 = shas[t];
         }
-        SplitBucket<quint32, Quint32Hash>(live, liveKeys, out);
+        if (!live.empty() && IsSmall(records[live.front()]))
+            SplitBucket<ContentDigest, DigestHash>(live, liveDigests, out); // settled: identical files
+        else
+            SplitBucket<quint32, Quint32Hash>(live, liveKeys, out);
     }
     return out;
 }
 
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         const CancelFlag& cancel, SearchLog& log, ShaTable& shas)
+                                         const CancelFlag& cancel, SearchLog& log)
 {
     // The work: a compare task per bucket of a few large files, a hash task per file of the
     // other large buckets. Small files were settled by the first block.
@@ -193,21 +283,26 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
     if (cancel.isCancelled())
         return {};
 
+    std::unordered_map<quint32, Sha256Digest> shaOf;
     for (std::size_t t = 0; t < tasks.size(); ++t)
         if (tasks[t].member >= 0)
-            shas[buckets[tasks[t].bucket][std::size_t(tasks[t].member)]] = hashed[t];
+            shaOf[buckets[tasks[t].bucket][std::size_t(tasks[t].member)]] = hashed[t];
 
     std::vector<Bucket> classes;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         const Bucket& bucket = buckets[b];
-        if (!IsSmall(records[bucket.front()]) && bucket.size() <= kMaxCompareFiles) {
+        if (IsSmall(records[bucket.front()])) {
+            classes.push_back(bucket); // settled by the first block
+            continue;
+        }
+        if (bucket.size() <= kMaxCompareFiles) {
             for (const quint32 index : compared[b].unreadable)
                 log.unreadable(records[index].path());
             for (auto& identical : compared[b].classes)
                 classes.push_back(std::move(identical));
             continue;
         }
-        // Small files, and large buckets hashed file by file: split by the full checksums.
+        // Many large files of one size: split by the full checksums.
         Bucket live;
         std::vector<ContentDigest> digests;
         for (const quint32 index : bucket) {
@@ -220,7 +315,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
             ContentDigest& d = digests.emplace_back();
             d.crc = record.crc();
             d.checksum = record.checksum();
-            d.sha256 = shas.at(index);
+            d.sha256 = shaOf.at(index);
         }
         SplitBucket<ContentDigest, DigestHash>(live, digests, classes);
     }

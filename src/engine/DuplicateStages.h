@@ -22,8 +22,6 @@ class SearchLog;
 class WorkerPool;
 
 using Bucket = std::vector<quint32>; // indices into the walk's records, ascending
-// The SHA-256 of the records hashed so far in one batch (the records keep only what they show).
-using ShaTable = std::unordered_map<quint32, Sha256Digest>;
 
 // Files up to this size are read whole by the first-block stage; of larger ones it reads the first
 // block only, which sets most different files apart for the price of one page.
@@ -44,18 +42,19 @@ std::vector<Bucket> SizeBuckets(const FileRecords& records, const std::vector<qu
 std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Bucket> buckets);
 
 // Reads the first block of every candidate and splits each bucket by what it read. Small files
-// are read whole, which completes their checksums (their SHA-256 goes to `shas`). Unreadable files
-// leave their bucket (logged). Returns nothing once `cancel` is set.
+// are read whole, which settles them: their buckets come out as classes of identical files (a
+// bucket whose contents fit in memory is compared byte for byte, a larger one by full checksums).
+// Unreadable files leave their bucket (logged). Returns nothing once `cancel` is set.
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      const CancelFlag& cancel, SearchLog& log, ShaTable& shas);
+                                      const CancelFlag& cancel, SearchLog& log);
 
-// Settles every bucket into classes of identical files: small files by their checksums, a few
-// large files by reading them side by side and comparing every byte (their CRC-32 and byte sum
-// are computed once per class on the way, and byte equality makes the SHA-256 equal too), many
-// large files by their full checksums. Unreadable files leave (logged). Returns nothing once
-// `cancel` is set.
+// Settles every bucket of large files into classes of identical files: a few by reading them side
+// by side and comparing every byte (their CRC-32 and byte sum are computed once per class on the
+// way, and byte equality makes the SHA-256 equal too), many by their full checksums. Buckets of
+// small files, settled already, pass through. Unreadable files leave (logged). Returns nothing
+// once `cancel` is set.
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         const CancelFlag& cancel, SearchLog& log, ShaTable& shas);
+                                         const CancelFlag& cancel, SearchLog& log);
 
 // Orders classes of identical files as the results list shows them: by size, largest first, then
 // by their first file in walk order.

@@ -73,9 +73,8 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
             batch.push_back(std::move(buckets[next++]));
         }
 
-        ShaTable shas;
-        auto alive = SplitByFirstBlock(records, batch, pool, cancel_, log, shas);
-        alive = ComputeFullChecksums(records, alive, pool, cancel_, log, shas);
+        auto alive = SplitByFirstBlock(records, batch, pool, cancel_, log);
+        alive = ComputeFullChecksums(records, alive, pool, cancel_, log);
         if (cancel_.isCancelled())
             break; // this batch's groups may be incomplete
         for (const Bucket& group : FormGroups(records, std::move(alive))) {

@@ -148,6 +148,22 @@ TEST_F(SearchDriverTest, FirstBlockAloneSetsLargeFilesApart)
     EXPECT_EQ(Paths(Search()), (std::vector<std::vector<QByteArray>>{{a, d}}));
 }
 
+TEST_F(SearchDriverTest, SmallFilesTooManyToHoldAtOnceAreSettledByTheirChecksums)
+{
+    // 80 files of 16 KiB are more than one bucket is compared in memory; three are identical.
+    std::vector<QByteArray> copies;
+    for (int i = 0; i < 80; ++i) {
+        QByteArray contents(kSmallFileSize, char('a' + i % 26));
+        contents[i % 100] = char(i);
+        if (i % 30 == 7)
+            contents = QByteArray(kSmallFileSize, '=');
+        const QByteArray path = tree.file("f" + QByteArray::number(100 + i), contents);
+        if (i % 30 == 7)
+            copies.push_back(path);
+    }
+    EXPECT_EQ(Paths(Search()), (std::vector<std::vector<QByteArray>>{copies}));
+}
+
 TEST_F(SearchDriverTest, TheSameFileIsNeverItsOwnDuplicate)
 {
     const auto original = tree.file("dir/original", "same contents");
