@@ -7,6 +7,7 @@
 #include "engine/Texts.h"
 
 #include <QCommandLineParser>
+#include <QSettings>
 
 namespace gemmary::cli {
 
@@ -152,7 +153,7 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     if (parser.isSet(noProfile))
         settings.drives = JoinRoots(mounts.LocalFixedDisks());
     else
-        settings = LoadUserSearchSettings();
+        settings = LoadSearchSettings(*OpenUserProfile(), mounts);
 
     QString& error = outcome.error;
     FileFilter& filter = settings.filter;

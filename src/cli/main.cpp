@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 
+#include <malloc.h>
 #include <unistd.h>
 
 using namespace gemmary::cli;
@@ -25,6 +26,8 @@ constexpr char kUsage[] =
 
 int main(int argc, char** argv)
 {
+    // The worker threads allocate little; an arena of their own each would only hold memory.
+    mallopt(M_ARENA_MAX, 2);
     // No QCoreApplication: nothing here needs an event loop, and a search should not pay for one.
     // The raw bytes: paths need not be valid UTF-8.
     QList<QByteArray> args;

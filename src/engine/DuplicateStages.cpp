@@ -111,13 +111,9 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
                        std::vector<quint32>& unreadable)
 {
     const qint64 size = records[bucket.front()].size.bytes;
-    thread_local std::unique_ptr<char[]> arena;
-    thread_local std::size_t capacity = 0;
-    const std::size_t needed = std::size_t(size + 1) * bucket.size();
-    if (capacity < needed) {
-        arena.reset(new char[needed]);
-        capacity = needed;
-    }
+    // Held for this bucket only: kept per thread, the largest bucket each thread ever saw would
+    // stay resident for the whole search.
+    const std::unique_ptr<char[]> arena(new char[std::size_t(size + 1) * bucket.size()]);
     struct Part {
         std::size_t first; // member whose bytes stand for the part
         ContentDigest digest;
