@@ -10,7 +10,6 @@
 #include "results/JsonText.h"
 #include "results/RowText.h"
 
-#include <memory>
 
 namespace gemmary::cli {
 
@@ -83,13 +82,6 @@ QByteArray SkippedNote(const WalkStats& walk, qint64 unreadable)
            QByteArray::number(walk.entriesSkipped + unreadable) + " file(s) that could not be read\n";
 }
 
-std::unique_ptr<ProgressSink> MakeProgress(const Io& io)
-{
-    if (io.errIsTerminal)
-        return std::make_unique<TerminalProgress>(io.err);
-    return std::make_unique<NullProgress>();
-}
-
 // Parses, and answers --help and bad options. Returns the options, or the exit status.
 std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByteArray>& args,
                                      const MountTable& mounts, Io& io, int& status)
@@ -133,13 +125,12 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     const std::optional<SearchOptions> options = Prepare("search", args, mounts, io, status);
     if (!options)
         return status;
-    const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
+    TerminalProgress progress(io.err, io.errIsTerminal);
     NullLog log;
     CancelFlag cancel;
-    SearchDriver driver(mounts, *progress, log, cancel, options->threads);
+    SearchDriver driver(mounts, progress, log, cancel, options->threads);
     const SearchResult result = driver.Run(options->request);
-    if (auto* terminal = dynamic_cast<TerminalProgress*>(progress.get()))
-        terminal->Clear();
+    progress.Clear();
     if (NothingWalked(result.walk, io, "search"))
         return kExitFailed;
 
@@ -168,13 +159,12 @@ int RunList(const QList<QByteArray>& args, Io& io)
     const std::optional<SearchOptions> options = Prepare("list", args, mounts, io, status);
     if (!options)
         return status;
-    const std::unique_ptr<ProgressSink> progress = MakeProgress(io);
+    TerminalProgress progress(io.err, io.errIsTerminal);
     CancelFlag cancel;
     FileRecords records;
-    FileWalker walker(records, cancel, *progress, mounts);
+    FileWalker walker(records, cancel, progress, mounts);
     walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
-    if (auto* terminal = dynamic_cast<TerminalProgress*>(progress.get()))
-        terminal->Clear();
+    progress.Clear();
     if (NothingWalked(walker.stats(), io, "list"))
         return kExitFailed;
 

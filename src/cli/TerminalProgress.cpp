@@ -23,6 +23,8 @@ void TerminalProgress::step(qint64 count)
 
 void TerminalProgress::Draw(bool force)
 {
+    if (!shown_)
+        return;
     const qint64 now = clock_.elapsed();
     if (!force && now - lastDraw_ < kRedrawMs)
         return;

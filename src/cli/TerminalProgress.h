@@ -1,5 +1,5 @@
 #pragma once
-// One self-overwriting progress line on a terminal; silent elsewhere.
+// One self-overwriting progress line on a terminal; silent when `shown` is false (not a terminal).
 
 #include "engine/Progress.h"
 
@@ -11,7 +11,7 @@ namespace gemmary::cli {
 
 class TerminalProgress final : public ProgressSink {
 public:
-    explicit TerminalProgress(std::FILE* stream) : stream_(stream) { clock_.start(); }
+    TerminalProgress(std::FILE* stream, bool shown) : stream_(stream), shown_(shown) { clock_.start(); }
     ~TerminalProgress() override { Clear(); }
 
     void setMessage(const QString& text) override;
@@ -23,6 +23,7 @@ private:
     void Draw(bool force);
 
     std::FILE* stream_;
+    bool shown_;
     ProgressModel model_;
     QString message_;
     QElapsedTimer clock_;
