@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace gemmary {

@@ -12,7 +12,6 @@
 
 #include <QtGlobal>
 
-#include <unordered_map>
 #include <vector>
 
 namespace gemmary {

@@ -8,7 +8,7 @@
 #include <openssl/sha.h>
 
 #include <algorithm>
-#include <vector>
+#include <sys/uio.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -243,14 +243,14 @@ ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* b
     const qint64 wanted = std::min<qint64>(count, expectedSize.bytes);
     if (wanted < expectedSize.bytes)
         return ReadFull(fd.get(), buffer, wanted) == wanted ? ReadResult::Ok : ReadResult::Failed;
-    // The whole file: one byte more is asked for in the same call, so a file that grew since it
-    // was listed shows without a read of its own. A read that stops exactly at the listed size is
-    // the end.
-    thread_local std::vector<char> whole;
-    whole.resize(std::size_t(wanted) + 1);
+    // The whole file: one byte more is asked for in the same call (into a byte of its own), so a
+    // file that grew since it was listed shows without a read of its own. A read that stops
+    // exactly at the listed size is the end.
+    char extra;
     qint64 done = 0;
     while (done <= wanted) {
-        const ssize_t n = RetryOnEintr([&] { return ::read(fd.get(), whole.data() + done, std::size_t(wanted + 1 - done)); });
+        struct iovec parts[2] = {{buffer + done, std::size_t(wanted - done)}, {&extra, 1}};
+        const ssize_t n = RetryOnEintr([&] { return ::readv(fd.get(), parts, 2); });
         if (n < 0)
             return ReadResult::Failed;
         if (n == 0)
@@ -261,7 +261,6 @@ ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* b
     }
     if (done != wanted)
         return ReadResult::Failed;
-    std::memcpy(buffer, whole.data(), std::size_t(wanted));
     return ReadResult::Ok;
 }
 
