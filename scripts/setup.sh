@@ -9,7 +9,7 @@ packages=(
   libssl-dev libdeflate-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  poppler-utils xauth
+  poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core
 )
 # Extra tools for the comparison benchmark only (bench/run.sh asks for them).
 if [[ "${GEMMARY_BENCH_TOOLS:-0}" == 1 ]]; then

@@ -1,0 +1,31 @@
+#pragma once
+// Everything the program asks the user in a standard dialog goes through here, so that a test
+// can answer in the dialog's place (a QMessageBox or QFileDialog that nobody answers would hang it).
+
+#include <QMessageBox>
+#include <QString>
+
+class QWidget;
+
+namespace gemmary {
+
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+
+    // A message with buttons; returns the button pressed.
+    virtual QMessageBox::StandardButton ask(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                            const QString& text, QMessageBox::StandardButtons buttons,
+                                            QMessageBox::StandardButton defaultButton) = 0;
+    // An existing folder, or an empty text when the user cancelled.
+    virtual QString pickFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
+    // A file name to save to, or an empty text when the user cancelled.
+    virtual QString pickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
+                                 const QString& filter) = 0;
+
+    // The prompts the program uses; tests put their own in place with SetPrompts.
+    static UserPrompts& instance();
+    static void SetPrompts(UserPrompts* prompts); // nullptr restores the real dialogs
+};
+
+} // namespace gemmary
