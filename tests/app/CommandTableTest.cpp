@@ -45,6 +45,8 @@ const MenuCase kMenuCases[] = {
     {About, "&Help", "&About Gemmary...", "", "Display program information and version\nAbout", EnableRule::Always},
 };
 
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.id; }
+
 class CommandRow : public ::testing::TestWithParam<MenuCase> {};
 
 TEST_P(CommandRow, HasItsTextKeysPromptRuleAndMenu)
@@ -112,6 +114,11 @@ struct EnableCase {
     int selected;
     bool enabled;
 };
+
+void PrintTo(const EnableCase& c, std::ostream* os)
+{
+    *os << int(c.rule) << " rows " << c.rows << " selected " << c.selected;
+}
 
 class EnableRules : public ::testing::TestWithParam<EnableCase> {};
 
