@@ -32,6 +32,6 @@ private:
 // The largest exact(i) over i in [0, count): estimate(i) must be >= exact(i) - slack. Measures
 // exactly at most `maxExact` texts; beyond that the largest remaining estimate stands in.
 int WidestText(int count, const std::function<int(int)>& estimate, const std::function<int(int)>& exact,
-               int slack = 2, int maxExact = 4096);
+               int slack = 2, int maxExact = 1024);
 
 } // namespace gemmary
