@@ -94,9 +94,9 @@ int CGemmaryView::ContentWidth(int column) const
     const int count = rows.count();
     if (count == 0)
         return 0;
-    const QFontMetrics metrics = fontMetrics();
-    const ByteAdvances advances(metrics);
-    const auto exact = [&](int row) { return metrics.horizontalAdvance(model_.CellText(row, column)); };
+    const QFontMetricsF metrics(font());
+    const ByteAdvances advances(font());
+    const auto exact = [&](int row) { return TextWidth(metrics, model_.CellText(row, column)); };
     int text = 0;
     switch (column) {
     case 0:

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace gemmary {
 
@@ -81,8 +82,14 @@ int CQxListViewView::CellPadding(int column) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QString text = index.data().toString();
-    return itemDelegateForIndex(index)->sizeHint(option, index).width() - option.fontMetrics.horizontalAdvance(text) +
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() - TextWidth(QFontMetricsF(option.font), text) +
            grid;
+}
+
+int CQxListViewView::TextWidth(const QFontMetricsF& metrics, const QString& text)
+{
+    // Rounded up from the fractional width, as the style lays a cell's text out.
+    return int(std::ceil(metrics.horizontalAdvance(text)));
 }
 
 int CQxListViewView::ContentWidth(int column) const

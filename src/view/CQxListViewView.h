@@ -41,6 +41,8 @@ protected:
     virtual int ContentWidth(int column) const;
     // The padding a cell adds to its text.
     int CellPadding(int column) const;
+    // A text's width in whole pixels as a cell needs it.
+    static int TextWidth(const QFontMetricsF& metrics, const QString& text);
 
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

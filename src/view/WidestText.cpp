@@ -2,16 +2,20 @@
 
 #include <QChar>
 
+#include <cmath>
+
 namespace gemmary {
 
-ByteAdvances::ByteAdvances(const QFontMetrics& metrics)
+ByteAdvances::ByteAdvances(const QFont& font)
 {
-    int widest = 0;
+    const QFontMetricsF exact(font);
+    const auto units = [&](QChar c) { return qint32(std::ceil(exact.horizontalAdvance(c) * kUnit)); };
+    qint32 widest = 0;
     for (int b = 0; b < 0x80; ++b) {
-        table_[b] = metrics.horizontalAdvance(QChar(b));
+        table_[b] = units(QChar(b));
         widest = std::max(widest, table_[b]);
     }
-    const int replacement = metrics.horizontalAdvance(QChar(QChar::ReplacementCharacter));
+    const qint32 replacement = units(QChar(QChar::ReplacementCharacter));
     for (int b = 0x80; b < 0xC0; ++b)
         table_[b] = replacement;
     for (int b = 0xC0; b < 0x100; ++b)
