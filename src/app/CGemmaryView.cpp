@@ -19,7 +19,6 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
     setItemDelegate(new GroupGlyphDelegate(ResultsModel::kGroupRoleRole, this));
     const int glyph = GroupGlyphDelegate::GlyphSize(fontMetrics());
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), glyph + 2));
-    AutoSizeColumns(-1);
     sheet_ = [this](SearchSettings& settings) {
         CSearchSheet sheet(settings, window());
         return sheet.exec() == QDialog::Accepted;
@@ -27,6 +26,16 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
 }
 
 CGemmaryView::~CGemmaryView() = default;
+
+void CGemmaryView::showEvent(QShowEvent* event)
+{
+    CQxListViewView::showEvent(event);
+    // The first fitting waits for the view's real width: the last column reaches its right edge.
+    if (!fitted_) {
+        fitted_ = true;
+        AutoSizeColumns(-1);
+    }
+}
 
 bool CGemmaryView::SaveSettings() const { return SaveUserSearchSettings(settings_); }
 

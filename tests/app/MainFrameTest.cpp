@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -258,6 +259,15 @@ TEST_F(MainFrameTest, LockIndicatorsShowWhatThePlatformTellsElseBlank)
     EXPECT_EQ(frame.IndicatorText(0), state && state->capsLock ? "CAP" : "");
     EXPECT_EQ(frame.IndicatorText(1), state && state->numLock ? "NUM" : "");
     EXPECT_EQ(frame.IndicatorText(2), state && state->scrollLock ? "SCRL" : "");
+}
+
+TEST_F(MainFrameTest, AtStartTheColumnsHaveTheirHeadingWidthsAndTheLastReachesTheEdge)
+{
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QHeaderView* header = frame.view()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), std::max(header->sectionSizeHint(0), 10));
+    EXPECT_EQ(header->sectionPosition(4) + header->sectionSize(4), frame.view()->viewport()->width());
 }
 
 TEST_F(MainFrameTest, WindowTableAndStatusBarHaveAccessibleNames)
