@@ -1,6 +1,8 @@
 #include "app/AppTestSupport.h"
 #include "view/ViewTestSupport.h"
 
+#include <QAccessible>
+#include <QAccessibleTableInterface>
 #include <QHeaderView>
 #include <QTest>
 
@@ -42,6 +44,34 @@ TEST(GemmaryViewTest, ColumnsFitTheirWidestTextsSoNothingIsElided)
             EXPECT_GE(cell.width() + 1, needed) << r << "," << c;
         }
     }
+}
+
+TEST(GemmaryViewTest, AScreenReaderReadsHeadingsAndCells)
+{
+    TempProfile profile;
+    CGemmaryView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SearchRun run;
+    run.result.groups.resize(1);
+    run.result.groups[0].files.push_back(MakeRecord("/home/alex/a.jpg", 2048));
+    run.result.groups[0].files.push_back(MakeRecord("/home/alex/b.jpg", 2048));
+    view.ShowSearch(std::move(run));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->text(QAccessible::Name), view.accessibleName());
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 2);
+    EXPECT_EQ(cells->columnCount(), 5);
+    EXPECT_EQ(cells->columnDescription(0), "File Name");
+    EXPECT_EQ(cells->columnDescription(4), "Checksum");
+    QAccessibleInterface* cell = cells->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "/home/alex/b.jpg");
+    EXPECT_EQ(cells->cellAt(0, 2)->text(QAccessible::Name), "2048");
 }
 
 } // namespace
