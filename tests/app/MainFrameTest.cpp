@@ -218,6 +218,27 @@ TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
     EXPECT_EQ(stored.value("Settings/Drives").toString(), QString::fromUtf8(tree.root()));
 }
 
+TEST(MainFrameSettingsTest, ReadAtStartWrittenAtClose)
+{
+    TempProfile profile;
+    {
+        QSettings stored(profile.file(), QSettings::IniFormat);
+        stored.setValue("Settings/Drives", "/srv/photos;/srv/music");
+        stored.setValue("Settings/File Mask", "*.jpg");
+    }
+    CMainFrame frame;
+    EXPECT_EQ(frame.view()->settings().drives, "/srv/photos;/srv/music");
+    EXPECT_EQ(frame.view()->settings().fileMask, "*.jpg");
+    SearchSettings changed = frame.view()->settings();
+    changed.fileMask = QStringLiteral("*.png");
+    frame.view()->SetSettings(changed);
+    frame.show();
+    EXPECT_TRUE(frame.close());
+    QSettings stored(profile.file(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Settings/File Mask").toString(), "*.png");
+    EXPECT_EQ(stored.value("Settings/Drives").toString(), "/srv/photos;/srv/music");
+}
+
 TEST_F(MainFrameTest, BarsToggleFromTheViewMenu)
 {
     frame.show();
