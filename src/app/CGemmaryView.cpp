@@ -109,11 +109,22 @@ int CGemmaryView::ContentWidth(int column) const
     int text = 0;
     switch (column) {
     case 0:
+    {
+        // Files of one folder share its text: its estimate is remembered by the text's address.
+        struct Slot {
+            const char* folder = nullptr;
+            int estimate = 0;
+        };
+        std::vector<Slot> folders(4096);
         text = WidestText(count, [&](int row) {
             const FileRecord& r = rows.record(row);
-            return advances.Estimate(r.folder().data(), r.folder().size()) +
-                   advances.Estimate(r.name().data(), r.name().size());
+            const QByteArrayView folder = r.folder();
+            Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
+            if (slot.folder != folder.data())
+                slot = {folder.data(), advances.Estimate(folder.data(), folder.size())};
+            return slot.estimate + advances.Estimate(r.name().data(), r.name().size());
         }, exact);
+    }
         break;
     case 1: {
         // Dates differ in their digits only, which most fonts draw equally wide: a spread of
