@@ -39,10 +39,6 @@ CQxListViewView::CQxListViewView(QWidget* parent) : QTableView(parent)
 
 void CQxListViewView::SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext)
 {
-    selectAll_ = selectAll;
-    copy_ = copy;
-    find_ = find;
-    findNext_ = findNext;
     delete contextMenu_;
     contextMenu_ = new QMenu(this);
     contextMenu_->addAction(selectAll);

@@ -3,7 +3,6 @@
 // lines, headings that never sort, the selection visible without focus, the list's own keys and
 // context menu, and column widths fitted to their contents.
 
-#include <QPointer>
 #include <QTableView>
 
 class QMenu;
@@ -53,10 +52,6 @@ protected:
 private:
     void KeepSelectionVisible();
 
-    QPointer<QAction> selectAll_;
-    QPointer<QAction> copy_;
-    QPointer<QAction> find_;
-    QPointer<QAction> findNext_;
     QMenu* contextMenu_ = nullptr;
     bool fixingPalette_ = false;
 };
