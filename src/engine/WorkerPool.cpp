@@ -3,6 +3,8 @@
 #include "engine/Progress.h"
 
 #include <sched.h>
+#include <system_error>
+#include <utility>
 
 namespace gemmary {
 
@@ -20,12 +22,21 @@ int WorkerPool::AvailableProcessors()
     return n > 0 ? int(n) : 1;
 }
 
-WorkerPool::WorkerPool(int threads)
+WorkerPool::WorkerPool(int threads, const ThreadStarter& start)
 {
     if (threads <= 0)
         threads = AvailableProcessors();
-    for (int i = 1; i < threads; ++i)
-        workers_.emplace_back([this] { WorkerLoop(); });
+    workers_.reserve(std::size_t(threads - 1));
+    for (int i = 1; i < threads; ++i) {
+        try {
+            if (start)
+                workers_.push_back(start([this] { WorkerLoop(); }));
+            else
+                workers_.emplace_back([this] { WorkerLoop(); });
+        } catch (const std::system_error&) {
+            break; // a process or user limit: fewer threads, the same results
+        }
+    }
 }
 
 WorkerPool::~WorkerPool()
@@ -42,13 +53,20 @@ WorkerPool::~WorkerPool()
 void WorkerPool::Drain()
 {
     std::unique_lock lock(mutex_);
-    while (job_ && next_ < count_ && !(cancel_ && cancel_->isCancelled())) {
+    while (job_ && next_ < count_ && !failure_ && !(cancel_ && cancel_->isCancelled())) {
         const auto* job = job_;
         const qsizetype i = next_++;
         ++busy_;
         lock.unlock();
-        (*job)(i);
+        std::exception_ptr failure;
+        try {
+            (*job)(i);
+        } catch (...) {
+            failure = std::current_exception();
+        }
         lock.lock();
+        if (failure && !failure_)
+            failure_ = failure;
         --busy_;
     }
     if (busy_ == 0)
@@ -81,6 +99,7 @@ void WorkerPool::Run(qsizetype count, const std::function<void(qsizetype)>& fn, 
         count_ = count;
         next_ = 0;
         busy_ = 0;
+        failure_ = nullptr;
         ++generation_;
     }
     if (count > 1)
@@ -88,10 +107,12 @@ void WorkerPool::Run(qsizetype count, const std::function<void(qsizetype)>& fn, 
     Drain();
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] {
-        return busy_ == 0 && (next_ >= count_ || (cancel_ && cancel_->isCancelled()));
+        return busy_ == 0 && (next_ >= count_ || failure_ || (cancel_ && cancel_->isCancelled()));
     });
     job_ = nullptr;
     cancel_ = nullptr;
+    if (std::exception_ptr failure = std::exchange(failure_, nullptr))
+        std::rethrow_exception(failure);
 }
 
 } // namespace gemmary

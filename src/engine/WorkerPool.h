@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <condition_variable>
+#include <exception>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -16,8 +17,12 @@ class CancelFlag;
 
 class WorkerPool {
 public:
-    // 0 = one thread per processor this process may run on.
-    explicit WorkerPool(int threads = 0);
+    // Starts a thread; throws std::system_error when the system has none to give.
+    using ThreadStarter = std::function<std::thread(std::function<void()>)>;
+
+    // 0 = one thread per processor this process may run on. When the system cannot start them
+    // all, the pool works with those it could start (at least the calling thread).
+    explicit WorkerPool(int threads = 0, const ThreadStarter& start = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -25,7 +30,8 @@ public:
     int threadCount() const { return int(workers_.size()) + 1; }
 
     // Calls fn(i) for every i in [0, count), on the pool and the calling thread, and returns when
-    // all are done. Once `cancel` is set no new index is started.
+    // all are done. Once `cancel` is set no new index is started. An exception thrown by fn stops
+    // the loop the same way and is thrown again here, once every running call has returned.
     void Run(qsizetype count, const std::function<void(qsizetype)>& fn, const CancelFlag* cancel = nullptr);
 
     static int AvailableProcessors();
@@ -40,6 +46,7 @@ private:
     std::condition_variable done_;
     const std::function<void(qsizetype)>* job_ = nullptr;
     const CancelFlag* cancel_ = nullptr;
+    std::exception_ptr failure_;
     qsizetype count_ = 0;
     qsizetype next_ = 0;
     int busy_ = 0;
