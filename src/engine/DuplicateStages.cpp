@@ -1,6 +1,7 @@
 #include "engine/DuplicateStages.h"
 
 #include "engine/ContentCompare.h"
+#include "engine/Descriptors.h"
 #include "engine/Progress.h"
 #include "engine/WorkerPool.h"
 
@@ -97,13 +98,16 @@ std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Buck
 namespace {
 
 // Small files of one bucket whose contents all fit in this are settled in one task: read whole,
-// compared byte for byte. Larger small-file buckets are hashed file by file.
+// compared byte for byte. Larger small-file buckets, and buckets of many files, are hashed file by
+// file, so that the threads share them.
 constexpr qint64 kSmallBucketBudget = 1 << 20;
+constexpr std::size_t kMaxSettledTogether = 64;
 
 bool SettledTogether(const FileRecords& records, const Bucket& bucket)
 {
     const qint64 size = records[bucket.front()].size.bytes;
-    return size <= kSmallFileSize && size * qint64(bucket.size()) <= kSmallBucketBudget;
+    return size <= kSmallFileSize && bucket.size() <= kMaxSettledTogether &&
+           size * qint64(bucket.size()) <= kSmallBucketBudget;
 }
 
 // Reads every file of a bucket of small files whole, side by side in memory, and splits it into
@@ -115,16 +119,18 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
     // Held for this bucket only: kept per thread, the largest bucket each thread ever saw would
     // stay resident for the whole search.
     const std::unique_ptr<char[]> arena(new char[std::size_t(size + 1) * bucket.size()]);
+    const auto bytesOf = [&](std::size_t k) { return arena.get() + std::size_t(size + 1) * k; };
     struct Part {
         std::size_t first; // member whose bytes stand for the part
-        ContentDigest digest;
         Bucket members;
     };
     std::vector<Part> parts;
+    // Parts by their CRC-32 and byte sum: only files equal in both are compared byte for byte.
+    std::unordered_multimap<quint64, std::size_t> partsByDigest;
     for (std::size_t k = 0; k < bucket.size(); ++k) {
         FileRecord& record = records[bucket[k]];
-        char* bytes = arena.get() + std::size_t(size + 1) * k;
-        if (ReadFirstBlock(record.path(), record.size, bytes, size) != ReadResult::Ok) {
+        char* bytes = bytesOf(k);
+        if (ReadFirstBlock(record.listed(), bytes, size) != ReadResult::Ok) {
             record.SetChecksums(ReadResult::Failed, {});
             unreadable.push_back(bucket[k]);
             continue;
@@ -133,14 +139,17 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
         digest.crc = Crc32Update(0, bytes, size);
         digest.checksum = ByteSumUpdate(0, bytes, size);
         record.SetChecksums(ReadResult::Ok, digest);
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) {
-            return p.digest.crc == digest.crc && p.digest.checksum == digest.checksum &&
-                   std::memcmp(arena.get() + std::size_t(size + 1) * p.first, bytes, std::size_t(size)) == 0;
-        });
-        if (part == parts.end())
-            parts.push_back(Part{k, digest, {bucket[k]}});
-        else
-            part->members.push_back(bucket[k]);
+        const quint64 key = quint64(digest.crc) << 32 | digest.checksum;
+        auto [it, end] = partsByDigest.equal_range(key);
+        for (; it != end; ++it)
+            if (std::memcmp(bytesOf(parts[it->second].first), bytes, std::size_t(size)) == 0)
+                break;
+        if (it == end) {
+            partsByDigest.emplace(key, parts.size());
+            parts.push_back(Part{k, {bucket[k]}});
+        } else {
+            parts[it->second].members.push_back(bucket[k]);
+        }
     }
     for (Part& part : parts)
         if (part.members.size() >= 2)
@@ -150,7 +159,7 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
 } // namespace
 
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      const CancelFlag& cancel, SearchLog& log)
+                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log)
 {
     // The work: one task per bucket of small files settled together, one per file otherwise.
     struct Task {
@@ -176,6 +185,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
         const std::size_t slot = std::size_t(t);
         const Task& task = tasks[slot];
+        const DescriptorLease lease(descriptors, 1); // files are opened one at a time
         if (task.member < 0) {
             SettleSmallBucket(records, buckets[task.bucket], settled[slot], unreadable[slot]);
             return;
@@ -183,7 +193,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
         FileRecord& record = records[buckets[task.bucket][std::size_t(task.member)]];
         thread_local std::vector<char> block(kSmallFileSize);
         const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
-        if (ReadFirstBlock(record.path(), record.size, block.data(), wanted) != ReadResult::Ok) {
+        if (ReadFirstBlock(record.listed(), block.data(), wanted) != ReadResult::Ok) {
             if (IsSmall(record))
                 record.SetChecksums(ReadResult::Failed, {});
             return;
@@ -239,7 +249,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
 }
 
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         const CancelFlag& cancel, SearchLog& log)
+                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log)
 {
     // The work: a compare task per bucket of a few large files, a hash task per file of the
     // other large buckets. Small files were settled by the first block.
@@ -248,12 +258,15 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         qsizetype member; // -1: compare the whole bucket
         qint64 bytes;
     };
+    const auto comparedSideBySide = [&](const Bucket& bucket) {
+        return bucket.size() <= std::min<std::size_t>(kMaxCompareFiles, std::size_t(descriptors.total()));
+    };
     std::vector<Task> tasks;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         const FileRecord& first = records[buckets[b].front()];
         if (IsSmall(first))
             continue;
-        if (buckets[b].size() <= kMaxCompareFiles) {
+        if (comparedSideBySide(buckets[b])) {
             tasks.push_back({b, -1, first.size.bytes * qint64(buckets[b].size())});
         } else {
             for (std::size_t m = 0; m < buckets[b].size(); ++m)
@@ -269,12 +282,14 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         const Task& task = tasks[std::size_t(t)];
         const Bucket& bucket = buckets[task.bucket];
         if (task.member < 0) {
+            const DescriptorLease lease(descriptors, qint64(bucket.size()));
             compared[task.bucket] = CompareFiles(records, bucket);
             return;
         }
+        const DescriptorLease lease(descriptors, 1);
         FileRecord& record = records[bucket[std::size_t(task.member)]];
         ContentDigest digest;
-        record.SetChecksums(ReadContentDigest(record.path(), record.size, digest), digest);
+        record.SetChecksums(ReadContentDigest(record.listed(), digest), digest);
         hashed[std::size_t(t)] = digest.sha256;
     }, &cancel);
     if (cancel.isCancelled())
@@ -292,7 +307,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
             classes.push_back(bucket); // settled by the first block
             continue;
         }
-        if (bucket.size() <= kMaxCompareFiles) {
+        if (comparedSideBySide(bucket)) {
             for (const quint32 index : compared[b].unreadable)
                 log.unreadable(records[index].path());
             for (auto& identical : compared[b].classes)

@@ -1,5 +1,6 @@
 #include "engine/FileWalker.h"
 
+#include "engine/Descriptors.h"
 #include "engine/MountTable.h"
 #include "engine/PathExpansion.h"
 #include "engine/Posix.h"
@@ -135,8 +136,7 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
     if (!copy.endsWith('/'))
         copy.append('/');
 
-    UniqueFd dir(RetryOnEintr(
-        [&] { return ::open(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); }));
+    UniqueFd dir(OpenWaitingForDescriptors(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     if (!dir.isValid()) {
         ++stats_.foldersSkipped;
         if (!isRoot)

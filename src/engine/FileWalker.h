@@ -34,7 +34,8 @@ public:
                const MountTable& mounts);
 
     // Walks every path entry (already cut with SplitList) and appends one record per kept file.
-    // Returns the number of records in `records` afterwards.
+    // Returns the number of records in `records` afterwards. Throws OutOfDescriptors when no
+    // folder can be opened for want of descriptors (a folder passed over would be a silent loss).
     qsizetype Collect(const QList<QByteArray>& paths, const QByteArray& fileMask, const FileFilter& filter);
 
     const WalkStats& stats() const { return stats_; }

@@ -164,6 +164,20 @@ TEST_F(SearchDriverTest, SmallFilesTooManyToHoldAtOnceAreSettledByTheirChecksums
     EXPECT_EQ(Paths(Search()), (std::vector<std::vector<QByteArray>>{copies}));
 }
 
+// A bucket of many small files is shared among the threads and split by content in one pass.
+TEST_F(SearchDriverTest, ManySmallFilesOfOneSizeSplitIntoTheirCopies)
+{
+    for (int i = 0; i < 300; ++i)
+        tree.file("f" + QByteArray::number(1000 + i), QByteArray::number(10000 + i % 297));
+    const SearchResult result = Search();
+    const std::vector<std::vector<QByteArray>> expected{
+        {tree.path("f1000"), tree.path("f1297")},
+        {tree.path("f1001"), tree.path("f1298")},
+        {tree.path("f1002"), tree.path("f1299")},
+    };
+    EXPECT_EQ(Paths(result), expected);
+}
+
 TEST_F(SearchDriverTest, TheSameFileIsNeverItsOwnDuplicate)
 {
     const auto original = tree.file("dir/original", "same contents");
