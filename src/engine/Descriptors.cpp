@@ -77,22 +77,34 @@ qint64 DescriptorBudget::Available()
 
 DescriptorBudget::DescriptorBudget(qint64 total) : total_(std::max<qint64>(1, total)), free_(total_) {}
 
+bool DescriptorBudget::TryTake(qint64 count)
+{
+    for (qint64 free = free_.load(); free >= count;)
+        if (free_.compare_exchange_weak(free, free - count))
+            return true;
+    return false;
+}
+
 void DescriptorBudget::Acquire(qint64 count)
 {
     count = std::min(count, total_);
+    if (TryTake(count))
+        return;
     std::unique_lock lock(mutex_);
-    freed_.wait(lock, [&] { return free_ >= count; });
-    free_ -= count;
+    ++waiters_;
+    freed_.wait(lock, [&] { return TryTake(count); });
+    --waiters_;
 }
 
 void DescriptorBudget::Release(qint64 count)
 {
-    count = std::min(count, total_);
-    {
+    free_ += std::min(count, total_);
+    // A waiter counts itself under the lock before it looks at free_, so it either sees what
+    // was given back or is woken here.
+    if (waiters_.load() > 0) {
         std::lock_guard lock(mutex_);
-        free_ += count;
+        freed_.notify_all();
     }
-    freed_.notify_all();
 }
 
 DescriptorLease::DescriptorLease(DescriptorBudget& budget, qint64 count) : budget_(budget), count_(count)

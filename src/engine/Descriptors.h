@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -44,8 +45,12 @@ public:
     void Release(qint64 count);
 
 private:
+    bool TryTake(qint64 count);
+
     const qint64 total_;
-    qint64 free_;
+    // Taken and given back without the lock while there is enough; the lock is for waiting.
+    std::atomic<qint64> free_;
+    std::atomic<int> waiters_{0};
     std::mutex mutex_;
     std::condition_variable freed_;
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -16,43 +17,44 @@ namespace gemmary {
 namespace {
 
 // Splits one bucket by keys[k], the key of bucket[k], keeping first-appearance order of keys and
-// walk order inside each part; parts of one record are dropped.
-template <typename Key, typename Hash>
-void SplitBucket(const Bucket& bucket, const std::vector<Key>& keys, std::vector<Bucket>& out)
+// walk order inside each part; parts of one record are dropped. By sorting, not by a map of
+// parts: a bucket of many different files then costs no allocation per file.
+template <typename Key, typename Less>
+void SplitBucket(const Bucket& bucket, const std::vector<Key>& keys, Less less, std::vector<Bucket>& out)
 {
     if (bucket.size() < 2)
         return;
     if (bucket.size() == 2) {
-        // The common case needs no map.
         if (keys[0] == keys[1])
             out.push_back(bucket);
         return;
     }
-    std::unordered_map<Key, std::size_t, Hash> partOf;
+    std::vector<quint32> order(bucket.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = quint32(k);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(keys[a], keys[b]); });
     std::vector<Bucket> parts;
-    for (std::size_t k = 0; k < bucket.size(); ++k) {
-        const auto [it, inserted] = partOf.try_emplace(keys[k], parts.size());
-        if (inserted)
-            parts.emplace_back();
-        parts[it->second].push_back(bucket[k]);
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin + 1;
+        while (end < order.size() && keys[order[end]] == keys[order[begin]])
+            ++end;
+        if (end - begin >= 2) {
+            Bucket& part = parts.emplace_back();
+            part.reserve(end - begin);
+            for (std::size_t k = begin; k < end; ++k)
+                part.push_back(bucket[order[k]]);
+        }
+        begin = end;
     }
+    std::sort(parts.begin(), parts.end(), [](const Bucket& a, const Bucket& b) { return a.front() < b.front(); });
     for (auto& part : parts)
-        if (part.size() >= 2)
-            out.push_back(std::move(part));
+        out.push_back(std::move(part));
 }
 
-struct DigestHash {
-    std::size_t operator()(const ContentDigest& d) const noexcept
-    {
-        std::size_t h;
-        std::memcpy(&h, d.sha256.data(), sizeof h);
-        return h;
-    }
-};
-
-struct Quint32Hash {
-    std::size_t operator()(quint32 v) const noexcept { return std::size_t(v) * 0x9E3779B97F4A7C15ULL; }
-};
+bool DigestLess(const ContentDigest& a, const ContentDigest& b)
+{
+    return std::tie(a.sha256, a.crc, a.checksum) < std::tie(b.sha256, b.crc, b.checksum);
+}
 
 bool IsSmall(const FileRecord& record) { return record.size.bytes <= kSmallFileSize; }
 
@@ -164,20 +166,22 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     // The work: one task per bucket of small files settled together, one per file otherwise.
     struct Task {
         std::size_t bucket;
-        qsizetype member; // -1: the whole bucket
+        qsizetype member; // a file of the bucket; below 0 the whole bucket, its results in slot -1 - member
     };
+    const auto wholeSlot = [](const Task& task) { return std::size_t(-1 - task.member); };
     std::vector<Task> tasks;
+    std::size_t wholeBuckets = 0;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         if (SettledTogether(records, buckets[b])) {
-            tasks.push_back({b, -1});
+            tasks.push_back({b, -1 - qsizetype(wholeBuckets++)});
             continue;
         }
         for (std::size_t m = 0; m < buckets[b].size(); ++m)
             tasks.push_back({b, qsizetype(m)});
     }
-    // One slot per task, so the threads never share one.
-    std::vector<std::vector<Bucket>> settled(tasks.size());
-    std::vector<std::vector<quint32>> unreadable(tasks.size());
+    // Slots of their own for the tasks, so the threads never share one.
+    std::vector<std::vector<Bucket>> settled(wholeBuckets);
+    std::vector<std::vector<quint32>> unreadable(wholeBuckets);
     std::vector<quint32> keys(tasks.size(), 0);
     std::vector<Sha256Digest> shas(tasks.size());
     std::vector<quint8> readable(tasks.size(), 0);
@@ -187,7 +191,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
         const Task& task = tasks[slot];
         const DescriptorLease lease(descriptors, 1); // files are opened one at a time
         if (task.member < 0) {
-            SettleSmallBucket(records, buckets[task.bucket], settled[slot], unreadable[slot]);
+            SettleSmallBucket(records, buckets[task.bucket], settled[wholeSlot(task)], unreadable[wholeSlot(task)]);
             return;
         }
         FileRecord& record = records[buckets[task.bucket][std::size_t(task.member)]];
@@ -217,9 +221,9 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     for (std::size_t t = 0; t < tasks.size();) {
         const std::size_t b = tasks[t].bucket;
         if (tasks[t].member < 0) {
-            for (const quint32 index : unreadable[t])
+            for (const quint32 index : unreadable[wholeSlot(tasks[t])])
                 log.unreadable(records[index].path());
-            for (auto& identical : settled[t])
+            for (auto& identical : settled[wholeSlot(tasks[t])])
                 out.push_back(std::move(identical));
             ++t;
             continue;
@@ -241,9 +245,9 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
             d.sha256 = shas[t];
         }
         if (!live.empty() && IsSmall(records[live.front()]))
-            SplitBucket<ContentDigest, DigestHash>(live, liveDigests, out); // settled: identical files
+            SplitBucket(live, liveDigests, DigestLess, out); // settled: identical files
         else
-            SplitBucket<quint32, Quint32Hash>(live, liveKeys, out);
+            SplitBucket(live, liveKeys, std::less<quint32>(), out);
     }
     return out;
 }
@@ -329,7 +333,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
             d.checksum = record.checksum();
             d.sha256 = shaOf.at(index);
         }
-        SplitBucket<ContentDigest, DigestHash>(live, digests, classes);
+        SplitBucket(live, digests, DigestLess, classes);
     }
     return classes;
 }

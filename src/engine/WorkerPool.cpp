@@ -52,25 +52,21 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::Drain()
 {
-    std::unique_lock lock(mutex_);
-    while (job_ && next_ < count_ && !failure_ && !(cancel_ && cancel_->isCancelled())) {
-        const auto* job = job_;
-        const qsizetype i = next_++;
-        ++busy_;
-        lock.unlock();
-        std::exception_ptr failure;
+    for (;;) {
+        if (failed_.load(std::memory_order_relaxed) || (cancel_ && cancel_->isCancelled()))
+            return;
+        const qsizetype i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count_)
+            return;
         try {
-            (*job)(i);
+            (*job_)(i);
         } catch (...) {
-            failure = std::current_exception();
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            failed_.store(true, std::memory_order_relaxed);
         }
-        lock.lock();
-        if (failure && !failure_)
-            failure_ = failure;
-        --busy_;
     }
-    if (busy_ == 0)
-        done_.notify_all();
 }
 
 void WorkerPool::WorkerLoop()
@@ -83,8 +79,14 @@ void WorkerPool::WorkerLoop()
             if (stopping_)
                 return;
             seen = generation_;
+            if (!job_)
+                continue; // woken after that loop had ended
+            ++busy_;
         }
         Drain();
+        std::lock_guard lock(mutex_);
+        if (--busy_ == 0)
+            done_.notify_all();
     }
 }
 
@@ -97,18 +99,18 @@ void WorkerPool::Run(qsizetype count, const std::function<void(qsizetype)>& fn, 
         job_ = &fn;
         cancel_ = cancel;
         count_ = count;
-        next_ = 0;
-        busy_ = 0;
+        next_.store(0, std::memory_order_relaxed);
+        failed_.store(false, std::memory_order_relaxed);
         failure_ = nullptr;
+        busy_ = 1; // the calling thread
         ++generation_;
     }
     if (count > 1)
         wake_.notify_all();
     Drain();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] {
-        return busy_ == 0 && (next_ >= count_ || failure_ || (cancel_ && cancel_->isCancelled()));
-    });
+    --busy_;
+    done_.wait(lock, [&] { return busy_ == 0; });
     job_ = nullptr;
     cancel_ = nullptr;
     if (std::exception_ptr failure = std::exchange(failure_, nullptr))

@@ -4,6 +4,7 @@
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <condition_variable>
 #include <exception>
 #include <functional>
@@ -38,18 +39,22 @@ public:
 
 private:
     void WorkerLoop();
+    // Takes indices until none is left, the loop was cancelled or a call failed.
     void Drain();
 
     std::vector<std::thread> workers_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
+    // Set under the mutex before the threads that run the loop register as busy.
     const std::function<void(qsizetype)>* job_ = nullptr;
     const CancelFlag* cancel_ = nullptr;
-    std::exception_ptr failure_;
     qsizetype count_ = 0;
-    qsizetype next_ = 0;
-    int busy_ = 0;
+    // Taken without the lock: a loop of many short calls would otherwise queue on it.
+    std::atomic<qsizetype> next_{0};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_; // guarded by the mutex
+    int busy_ = 0;               // threads inside Drain for the current loop
     quint64 generation_ = 0;
     bool stopping_ = false;
 };
