@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times gemmary-cli search against jdupes, fdupes, rdfind and rmlint on generated trees.
 
-Usage: bench/compare.py [--cli PATH] [--work DIR] [--runs N] [--trees small,samesize,large]
+Usage: bench/compare.py [--cli PATH] [--work DIR] [--runs N] [--trees small,samesize,large,tiny]
                         [--taskset CPUS]
 
 Each tree is made once under --work (kept between runs). Every tool runs once to warm the
@@ -74,7 +74,13 @@ def make_large(top, rng):
         shutil.copyfile(path, dst)
 
 
-TREES = {"small": make_small, "samesize": make_samesize, "large": make_large}
+def make_tiny(top, rng):
+    """200,000 different files of 5 bytes each: one bucket of equal sizes, no copies."""
+    for i in range(200_000):
+        write(os.path.join(top, "t%03d" % (i % 200), "f%06d" % i), i.to_bytes(5, "little"))
+
+
+TREES = {"small": make_small, "samesize": make_samesize, "large": make_large, "tiny": make_tiny}
 
 
 def ensure_tree(work, name):

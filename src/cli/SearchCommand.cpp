@@ -2,6 +2,7 @@
 #include "cli/SearchOptions.h"
 #include "cli/TerminalProgress.h"
 
+#include "engine/Descriptors.h"
 #include "engine/FileWalker.h"
 #include "engine/MountTable.h"
 #include "engine/Progress.h"
@@ -131,6 +132,10 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     SearchDriver driver(mounts, progress, log, cancel, options->threads);
     const SearchResult result = driver.Run(options->request);
     progress.Clear();
+    if (result.outcome == SearchResult::Outcome::Failed) {
+        Write(io.err, "gemmary-cli search: " + result.error.toUtf8() + "\n");
+        return kExitFailed;
+    }
     if (NothingWalked(result.walk, io, "search"))
         return kExitFailed;
 
@@ -163,7 +168,14 @@ int RunList(const QList<QByteArray>& args, Io& io)
     CancelFlag cancel;
     FileRecords records;
     FileWalker walker(records, cancel, progress, mounts);
-    walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
+    RaiseOpenFileLimit();
+    try {
+        walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
+    } catch (const OutOfDescriptors& e) {
+        progress.Clear();
+        Write(io.err, "gemmary-cli list: " + OutOfDescriptorsText(e.path()).toUtf8() + "\n");
+        return kExitFailed;
+    }
     progress.Clear();
     if (NothingWalked(walker.stats(), io, "list"))
         return kExitFailed;

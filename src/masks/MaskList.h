@@ -28,6 +28,9 @@ public:
     // Not const: the patterns keep their match state between calls (one file at a time).
     bool Accepts(QByteArrayView fullPath);
 
+    // True when some mask names folders: its answer for a file then depends on the search root.
+    bool hasFolderParts() const { return anyFolderPart_; }
+
     qsizetype size() const { return qsizetype(masks_.size()); }
     const FileMask& at(qsizetype i) const { return *masks_[size_t(i)]; }
 

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 namespace gemmary {
 namespace {
 
@@ -60,9 +62,15 @@ std::vector<std::vector<QByteArray>> ParseCsv(const QByteArray& text)
 
 class SearchCommandTest : public ::testing::Test {
 protected:
-    CliRun Cli(const QList<QByteArray>& args)
+    // `openFiles` > 0 runs the program under that limit on open files (soft and hard, as `ulimit -n`).
+    CliRun Cli(const QList<QByteArray>& args, rlim_t openFiles = 0)
     {
         QProcess process;
+        if (openFiles > 0)
+            process.setChildProcessModifier([openFiles] {
+                const struct rlimit limit {openFiles, openFiles};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
@@ -216,6 +224,25 @@ TEST_F(SearchCommandTest, WithoutPathsTheSavedProfileIsUsed)
     const QJsonArray groups = QJsonDocument::fromJson(run.out).object()[QStringLiteral("groups")].toArray();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("files")].toArray().size(), 2);
+}
+
+// Files are never passed over for want of descriptors, whatever the thread count. (Running out
+// altogether fails the search: see DescriptorsTest. It is not tried here, since the sanitizers
+// themselves need descriptors to work.)
+TEST_F(SearchCommandTest, FewOpenFilesAndManyThreadsStillFindEveryCopy)
+{
+    // 30 sizes of 16 equal large files each: read side by side, they want 16 descriptors a group.
+    for (int g = 0; g < 30; ++g)
+        for (int f = 0; f < 16; ++f)
+            tree.file("g" + QByteArray::number(g) + "/f" + QByteArray::number(f),
+                      QByteArray(20000 + g, char('a' + g)));
+    for (const rlim_t limit : {rlim_t(12), rlim_t(32), rlim_t(64)}) {
+        const CliRun run = Cli({"search", "--no-profile", "--threads", "64", "--format", "json", tree.root()}, limit);
+        SCOPED_TRACE(limit);
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_EQ(QJsonDocument::fromJson(run.out).object()["duplicateCount"].toInt(), 30 * 15);
+        EXPECT_FALSE(run.err.contains("could not be read")) << run.err.constData();
+    }
 }
 
 } // namespace

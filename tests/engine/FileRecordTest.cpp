@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <libdeflate.h>
 
 #include <cstdlib>
@@ -153,7 +155,7 @@ TEST_P(ComputeChecksumsTest, AgreesWithIndependentSums)
     EXPECT_EQ(record.checksum(), ReferenceSum(contents));
     EXPECT_EQ(record.crc(), ReferenceCrc32(contents));
     ContentDigest digest;
-    ASSERT_EQ(ReadContentDigest(PathOf("file.bin"), record.size, digest), ReadResult::Ok);
+    ASSERT_EQ(ReadContentDigest(record.listed(), digest), ReadResult::Ok);
     EXPECT_EQ(digest.sha256, ReferenceSha(contents));
     EXPECT_EQ(digest, DigestOf(contents.constData(), contents.size()));
 }
@@ -290,20 +292,50 @@ TEST_F(FileRecordTest, ReadFirstBlock)
 {
     const QByteArray contents = RandomBytes(10000, 5);
     Write("file", contents);
-    const FileSize size{contents.size()};
+    const ListedFile file = ListedFile::At(PathOf("file"));
     QByteArray buffer(4096, '\0');
-    ASSERT_EQ(ReadFirstBlock(PathOf("file"), size, buffer.data(), buffer.size()), ReadResult::Ok);
+    ASSERT_EQ(ReadFirstBlock(file, buffer.data(), buffer.size()), ReadResult::Ok);
     EXPECT_EQ(buffer, contents.left(4096));
 
     QByteArray whole(20000, '\0');
-    ASSERT_EQ(ReadFirstBlock(PathOf("file"), size, whole.data(), whole.size()), ReadResult::Ok);
+    ASSERT_EQ(ReadFirstBlock(file, whole.data(), whole.size()), ReadResult::Ok);
     EXPECT_EQ(whole.left(contents.size()), contents);
 
-    EXPECT_EQ(ReadFirstBlock(PathOf("file"), FileSize{9999}, whole.data(), whole.size()), ReadResult::Failed);
-    EXPECT_EQ(ReadFirstBlock(PathOf("file"), FileSize{10001}, whole.data(), whole.size()), ReadResult::Failed);
-    EXPECT_EQ(ReadFirstBlock(PathOf("missing"), size, whole.data(), whole.size()), ReadResult::Failed);
+    const auto sized = [&](qint64 bytes) { return ListedFile{file.path, FileSize{bytes}, file.id}; };
+    EXPECT_EQ(ReadFirstBlock(sized(9999), whole.data(), whole.size()), ReadResult::Failed);
+    EXPECT_EQ(ReadFirstBlock(sized(10001), whole.data(), whole.size()), ReadResult::Failed);
+    EXPECT_EQ(ReadFirstBlock(ListedFile{PathOf("missing"), file.size, file.id}, whole.data(), whole.size()),
+              ReadResult::Failed);
     ASSERT_EQ(::mkfifo(PathOf("pipe").constData(), 0600), 0);
-    EXPECT_EQ(ReadFirstBlock(PathOf("pipe"), FileSize{0}, whole.data(), whole.size()), ReadResult::Failed);
+    EXPECT_EQ(ReadFirstBlock(ListedFile::At(PathOf("pipe")), whole.data(), whole.size()), ReadResult::Failed);
+}
+
+// A name that now leads to another file (its partner, say) is not the file that was listed: read
+// as it, the two would be reported as copies of each other, and deleting one would lose both.
+TEST_F(FileRecordTest, ANameSwappedForAnotherFileIsNotRead)
+{
+    const QByteArray contents = RandomBytes(3000, 9);
+    Write("x", contents);
+    Write("y", contents);
+    const ListedFile x = ListedFile::At(PathOf("x"));
+    QByteArray buffer(contents.size(), '\0');
+    ContentDigest digest;
+    ASSERT_EQ(ReadFirstBlock(x, buffer.data(), buffer.size()), ReadResult::Ok);
+    // Kept by another name, so that the new file below cannot be given its inode number.
+    ASSERT_EQ(::link(PathOf("x").constData(), PathOf("x.kept").constData()), 0);
+
+    const std::function<void()> swaps[] = {
+        [&] { ASSERT_EQ(::symlink(PathOf("y").constData(), PathOf("x").constData()), 0); },
+        [&] { ASSERT_EQ(::link(PathOf("y").constData(), PathOf("x").constData()), 0); },
+        [&] { Write("x", contents); }, // a new file of the same bytes: changed since the walk
+    };
+    for (const auto& swap : swaps) {
+        ::unlink(PathOf("x").constData());
+        swap();
+        EXPECT_EQ(ReadFirstBlock(x, buffer.data(), buffer.size()), ReadResult::Failed);
+        EXPECT_EQ(ReadContentDigest(x, digest), ReadResult::Failed);
+        EXPECT_FALSE(OpenListedFile(x).isValid());
+    }
 }
 
 TEST_F(FileRecordTest, SetChecksumsFromElsewhere)
