@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace gemmary {
 namespace {
 
@@ -170,6 +174,9 @@ TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
     const Case cases[] = {
         {{"--min-size", "10 KB"}, "Invalid file size!"},
         {{"--min-size", "K"}, "Invalid file size!"},
+        {{"--max-size", "-5"}, "Invalid file size!"},
+        {{"--max-size", "99999999999999999999"}, "Invalid file size!"},
+        {{"--since", "1/1/x"}, "Invalid date"},
         {{"--min-size", "500", "--max-size", "100"}, "Invalid file size!"},
         {{"--since", "not a date"}, "Invalid date"},
         {{"--attributes", "hidden=maybe"}, "Invalid attribute"},
@@ -202,6 +209,41 @@ TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
     const QJsonArray groups = QJsonDocument::fromJson(small.out).object()[QStringLiteral("groups")].toArray();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("size")].toInteger(), 100);
+}
+
+TEST_F(SearchCommandTest, SizeBoundsReachPastTwoGigabytes)
+{
+    const auto big = tree.file("big.bin", "");
+    ASSERT_EQ(::truncate(big.constData(), 2500000000LL), 0); // sparse: no disk space taken
+    const auto small = tree.file("small.bin", "x");
+
+    const CliRun under = Cli({"list", "--no-profile", "--max-size", "3000000000", tree.root()});
+    ASSERT_EQ(under.status, 0) << under.err.constData();
+    EXPECT_EQ(under.out, big + "\n" + small + "\n");
+    const CliRun over = Cli({"list", "--no-profile", "--min-size", "2400000K", tree.root()});
+    EXPECT_EQ(over.out, big + "\n");
+}
+
+TEST_F(SearchCommandTest, AModificationTimeFarInTheFutureIsNotInThePast)
+{
+    // Only a file system with 64-bit seconds keeps such a time; tmpfs does.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/gemmary-test-XXXXXX"));
+    if (!shm.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    const QByteArray root = QFile::encodeName(shm.path()) + '/';
+    const QByteArray file = root + "future.txt";
+    QFile(QString::fromUtf8(file)).open(QIODevice::WriteOnly);
+    const timespec times[2] = {{9999999999999, 0}, {9999999999999, 0}};
+    struct stat st{};
+    if (::utimensat(AT_FDCWD, file.constData(), times, 0) != 0 || ::stat(file.constData(), &st) != 0
+        || st.st_mtim.tv_sec != 9999999999999)
+        GTEST_SKIP() << "this tmpfs clamps times";
+
+    const CliRun since = Cli({"list", "--no-profile", "--since", "%%today", root});
+    ASSERT_EQ(since.status, 0) << since.err.constData();
+    EXPECT_EQ(since.out, file + "\n");
+    const CliRun until = Cli({"list", "--no-profile", "--until", "%%today", root});
+    EXPECT_EQ(until.out, "");
 }
 
 TEST_F(SearchCommandTest, WithoutPathsTheSavedProfileIsUsed)
