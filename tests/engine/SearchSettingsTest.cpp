@@ -1,6 +1,7 @@
 #include "engine/SearchSettings.h"
 
 #include "engine/MountTable.h"
+#include "engine/PathText.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,40 @@ TEST_F(SearchSettingsTest, SavedValuesReadBackFromTheFile)
     ASSERT_TRUE(QFile::copy(Path(), Path(QStringLiteral("copy.conf"))));
     QSettings copy(Path(QStringLiteral("copy.conf")), QSettings::IniFormat);
     EXPECT_EQ(LoadSearchSettings(copy, kNoDisks), Unusual());
+}
+
+TEST_F(SearchSettingsTest, PathBytesThatAreNotUtf8ReadBackExactly)
+{
+    // The texts carry such bytes as U+DC80..U+DCFF, the way paths are turned into text everywhere.
+    SearchSettings s = Unusual();
+    s.drives = DecodePath("/mnt/caf\xe9/;/srv/\xff\xfe;/home/\xc3\xa9t\xe9/");
+    s.fileMask = DecodePath("*.\xe9;~\x80*");
+    s.lastSaveFile = DecodePath("/home/me/\xed\xa0\x80 list.csv"); // an encoded surrogate is invalid too
+    {
+        QSettings profile(Path(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveSearchSettings(profile, s));
+    }
+    ASSERT_TRUE(QFile::copy(Path(), Path(QStringLiteral("copy.conf"))));
+    QSettings copy(Path(QStringLiteral("copy.conf")), QSettings::IniFormat);
+    const SearchSettings back = LoadSearchSettings(copy, kNoDisks);
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(EncodePath(back.drives), "/mnt/caf\xe9/;/srv/\xff\xfe;/home/\xc3\xa9t\xe9/");
+    EXPECT_EQ(EncodePath(back.lastSaveFile), "/home/me/\xed\xa0\x80 list.csv");
+}
+
+TEST_F(SearchSettingsTest, CleanTextsAreStoredAsPlainText)
+{
+    SearchSettings s;
+    s.drives = QStringLiteral("/home/été/;/srv/");
+    s.fileMask = QStringLiteral("*.ü;~@ByteArray(x)");
+    {
+        QSettings profile(Path(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveSearchSettings(profile, s));
+    }
+    const QByteArray text = ReadFile(Path());
+    EXPECT_TRUE(text.contains("Drives=\"/home/\xc3\xa9t\xc3\xa9/;/srv/\"\n")) << text.constData();
+    EXPECT_TRUE(text.contains("File%20Mask=\"*.\xc3\xbc;~@ByteArray(x)\"\n")) << text.constData();
+    EXPECT_EQ(LoadText(text), s);
 }
 
 TEST_F(SearchSettingsTest, FileHoldsEveryKeyWithItsKind)
