@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <limits>
@@ -183,9 +184,18 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
 
 std::unique_ptr<QSettings> OpenUserProfile()
 {
-    // On Linux the native format is INI too; only it names the file Gemmary.conf (IniFormat
-    // would say Gemmary.ini).
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    // Named as QSettings names the user's file for the organisation and application; the file
+    // alone, without the organisation-wide and system-wide files it would also read.
+    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + kOrganisation
+        + u'/' + kApplication + QStringLiteral(".conf");
+    // Opening a FIFO blocks until a writer comes, and a device may never end: only a regular file
+    // (or a link to one) is a profile. Anything else reads as the defaults and cannot be saved
+    // over: a name below a file that is no folder can be neither read nor made.
+    struct stat st{};
+    if (stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        path += u'/' + kApplication + QStringLiteral(".conf");
+    // On Linux the native format is INI.
+    return std::make_unique<QSettings>(path, QSettings::NativeFormat);
 }
 
 SearchSettings LoadUserSearchSettings()

@@ -33,6 +33,8 @@ SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts);
 bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings);
 
 // The user's profile: ~/.config/Brellow Software Inc./Gemmary.conf ($XDG_CONFIG_HOME honoured).
+// Only a regular file is read; a FIFO or device there gives a profile that reads as the defaults
+// and cannot be saved.
 std::unique_ptr<QSettings> OpenUserProfile();
 // Convenience for the programs: the user's profile file and this machine's mount table.
 SearchSettings LoadUserSearchSettings();

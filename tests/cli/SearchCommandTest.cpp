@@ -211,6 +211,18 @@ TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("size")].toInteger(), 100);
 }
 
+TEST_F(SearchCommandTest, AProfileThatIsAFifoIsPassedOver)
+{
+    const auto a = tree.file("a.txt", "dup");
+    QDir().mkpath(home.path() + QStringLiteral("/config/Brellow Software Inc."));
+    const QByteArray fifo = QFile::encodeName(home.path() + QStringLiteral("/config/Brellow Software Inc./Gemmary.conf"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    const CliRun run = Cli({"list", tree.root()});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, a + "\n");
+}
+
 TEST_F(SearchCommandTest, SizeBoundsReachPastTwoGigabytes)
 {
     const auto big = tree.file("big.bin", "");

@@ -347,6 +347,34 @@ TEST_F(UserProfileTest, SavesAndLoadsTheUsersFile)
     EXPECT_EQ(LoadUserSearchSettings(), s);
 }
 
+TEST_F(UserProfileTest, AProfileThatIsNotARegularFileIsNeitherReadNorReplaced)
+{
+    const QString folder = home_.filePath(QStringLiteral("Brellow Software Inc."));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/Gemmary.conf"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    alarm(30); // opening the FIFO would block for good: let a hang fail the test instead
+
+    const SearchSettings loaded = LoadUserSearchSettings();
+    EXPECT_EQ(loaded.fileMask, QStringLiteral("*.*"));
+    EXPECT_EQ(loaded.filter, FileFilter{});
+    EXPECT_FALSE(SaveUserSearchSettings(Unusual()));
+    alarm(0);
+    struct stat st{};
+    ASSERT_EQ(lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(UserProfileTest, AProfileLinkedToARegularFileIsRead)
+{
+    const QString target = home_.filePath(QStringLiteral("elsewhere.conf"));
+    ASSERT_TRUE(WriteFile(target, "[Settings]\nFile%20Mask=*.png\n"));
+    const QString folder = home_.filePath(QStringLiteral("Brellow Software Inc."));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/Gemmary.conf")));
+    EXPECT_EQ(LoadUserSearchSettings().fileMask, QStringLiteral("*.png"));
+}
+
 TEST_F(UserProfileTest, TheUsersFileLivesUnderTheConfigFolder)
 {
     EXPECT_EQ(OpenUserProfile()->fileName().toStdString(),
