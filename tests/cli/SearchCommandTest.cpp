@@ -11,9 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace gemmary {
 namespace {
@@ -91,6 +95,137 @@ protected:
     QTemporaryDir home;
     TempTree tree;
 };
+
+// Where the child's standard output goes in the write-error tests.
+enum class Stdout { DevFull, Closed, PipeWithoutReader, FileOverSizeLimit };
+
+struct WriteErrorCase {
+    const char* name;
+    Stdout target;
+    QList<QByteArray> args; // after the command's tree is appended
+    const char* cause;      // strerror text the message must name
+};
+
+void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchCommandWriteErrorTest : public SearchCommandTest,
+                                    public ::testing::WithParamInterface<WriteErrorCase> {
+protected:
+    // Runs the program by fork and exec, with SIGPIPE ignored as a caller may leave it, and
+    // standard output set up as `target` says. Only the exit status and stderr come back.
+    CliRun RunWithStdout(const QList<QByteArray>& args, Stdout target)
+    {
+        QList<QByteArray> argStore{GEMMARY_CLI_PATH};
+        argStore += args;
+        std::vector<char*> argv;
+        for (QByteArray& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        QList<QByteArray> envStore{"HOME=" + QFile::encodeName(home.path()),
+                                   "XDG_CONFIG_HOME=" + QFile::encodeName(home.path()) + "/config",
+                                   "LC_ALL=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<char*> envp;
+        for (QByteArray& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int outFd = -1;
+        int pipeFds[2] = {-1, -1};
+        if (target == Stdout::DevFull)
+            outFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (target == Stdout::FileOverSizeLimit)
+            outFd = ::open(tree.path("out.bin").constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (target == Stdout::PipeWithoutReader) {
+            EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+            ::close(pipeFds[0]);
+            outFd = pipeFds[1];
+        }
+        int errPipe[2];
+        EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (target == Stdout::FileOverSizeLimit) {
+                const rlimit limit{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (outFd >= 0)
+                ::dup2(outFd, STDOUT_FILENO);
+            else
+                ::close(STDOUT_FILENO);
+            ::dup2(errPipe[1], STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (outFd >= 0)
+            ::close(outFd);
+        ::close(errPipe[1]);
+        CliRun run;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+            run.err.append(buffer, n);
+        ::close(errPipe[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run;
+    }
+};
+
+TEST_P(SearchCommandWriteErrorTest, FailsWithTheCause)
+{
+    // Enough groups that the output passes the stream's buffer and the size limit.
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray name = QByteArray::number(i).rightJustified(40, '0');
+        tree.file("t/" + name + ".a", "contents " + QByteArray::number(i));
+        tree.file("t/" + name + ".b", "contents " + QByteArray::number(i));
+    }
+    QList<QByteArray> args = GetParam().args;
+    args += tree.path("t");
+    const CliRun run = RunWithStdout(args, GetParam().target);
+    EXPECT_EQ(run.status, 1) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("could not write")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains(GetParam().cause)) << run.err.constData();
+    EXPECT_FALSE(run.err.contains("duplicate file(s) found")) << run.err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SearchCommandWriteErrorTest,
+    ::testing::Values(
+        WriteErrorCase{"TextToDevFull", Stdout::DevFull, {"search", "--no-profile"}, "No space left on device"},
+        WriteErrorCase{"JsonToDevFull", Stdout::DevFull, {"search", "--no-profile", "--format", "json"},
+                       "No space left on device"},
+        WriteErrorCase{"CsvToDevFull", Stdout::DevFull, {"search", "--no-profile", "--format", "csv"},
+                       "No space left on device"},
+        WriteErrorCase{"ListToDevFull", Stdout::DevFull, {"list", "--no-profile"}, "No space left on device"},
+        WriteErrorCase{"JsonPastTheFileSizeLimit", Stdout::FileOverSizeLimit,
+                       {"search", "--no-profile", "--format", "json"}, "File too large"},
+        WriteErrorCase{"TextToAClosedStdout", Stdout::Closed, {"search", "--no-profile"}, "Bad file descriptor"},
+        WriteErrorCase{"ListToAClosedStdout", Stdout::Closed, {"list", "--no-profile"}, "Bad file descriptor"},
+        WriteErrorCase{"JsonToAPipeWithoutReader", Stdout::PipeWithoutReader,
+                       {"search", "--no-profile", "--format", "json"}, "Broken pipe"},
+        WriteErrorCase{"ListToAPipeWithoutReader", Stdout::PipeWithoutReader, {"list", "--no-profile"},
+                       "Broken pipe"}),
+    [](const ::testing::TestParamInfo<WriteErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SearchCommandTest, SmallOutputStillReachesAFullDeviceAsAFailure)
+{
+    // Output that fits the stream's buffer fails only at the last flush.
+    tree.file("a", "x");
+    tree.file("b", "x");
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(GEMMARY_CLI_PATH), {QStringLiteral("list"), QStringLiteral("--no-profile"),
+                                                      QString::fromUtf8(tree.root())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("No space left on device"));
+}
 
 TEST_F(SearchCommandTest, JsonListsGroupsWithTotals)
 {
