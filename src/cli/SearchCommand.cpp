@@ -4,6 +4,7 @@
 
 #include "engine/FileWalker.h"
 #include "engine/MountTable.h"
+#include "engine/PathText.h"
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
 #include "engine/Texts.h"
@@ -88,7 +89,8 @@ std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByt
 {
     ParseOutcome parsed = ParseSearchOptions(command, args, mounts);
     if (!parsed.options) {
-        Write(io.err, "gemmary-cli " + command + ": " + parsed.error.toUtf8() + "\n");
+        // The message may quote a value given with bytes that are not UTF-8: they go back as given.
+        Write(io.err, "gemmary-cli " + command + ": " + EncodePath(parsed.error) + "\n");
         Write(io.err, "Run 'gemmary-cli " + command + " --help' for the options.\n");
         status = kExitUsage;
         return std::nullopt;

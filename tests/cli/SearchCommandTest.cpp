@@ -329,6 +329,17 @@ TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
     }
 }
 
+TEST_F(SearchCommandTest, AMessageQuotesTheValueByteForByte)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" search --no-profile --format \"$(printf 'x\\377')\" /"),
+                 QStringLiteral(GEMMARY_CLI_PATH)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 2);
+    EXPECT_TRUE(shell.readAllStandardError().contains("Unknown format \"x\xff\""));
+}
+
 TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
 {
     tree.file("x.txt", QByteArray(100, 'x'));
