@@ -101,8 +101,8 @@ QString SearchHelpText(const QByteArray& command)
                                "  --threads N          threads that read files (default: one per processor)\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"
-                           "Exit status: 0 done (with or without duplicates), 1 the search could not run,\n"
-                           "2 a bad option or value.\n");
+                           "Exit status: 0 done (with or without duplicates), 1 the search could not run or its\n"
+                           "results could not be written, 2 a bad option or value.\n");
     return text;
 }
 
