@@ -3,6 +3,8 @@
 #include "engine/Descriptors.h"
 #include "engine/Posix.h"
 
+#include <QtNumeric>
+
 #include <libdeflate.h>
 // The SHA-256 functions of OpenSSL 1.1 are still OpenSSL 3's fastest way to hash one buffer.
 #define OPENSSL_API_COMPAT 10101
@@ -68,7 +70,11 @@ FileTime UtcToLocal(FileTime utc)
 {
     thread_local OffsetCache cache;
     const qint64 offset = cache.Offset(utc.toUnixSeconds());
-    return FileTime{utc.ticks + offset * FileTime::kTicksPerSecond};
+    // The ends of the range stay where they are rather than wrap.
+    qint64 local;
+    if (qAddOverflow(utc.ticks, offset * FileTime::kTicksPerSecond, &local))
+        return utc;
+    return FileTime{local};
 }
 
 // ---- Checksums --------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -412,19 +413,49 @@ TEST(UtcToLocalTest, TransitionOffTheHourIsExact)
 
 TEST(FileRecordTimesTest, MissingCreationAndAccessTimesBecomeTheWriteTime)
 {
+    // A zone away from UTC, so that a record keeping UTC would show; instants no other test
+    // converts (the offsets are remembered per hour and thread).
+    const ScopedTimeZone zone("JST-9");
     ListingEntry entry;
     entry.name = "f";
     entry.writeTime = FileTime::fromUnix(1700000000, 123456700);
     FileRecord record(entry, "/tmp/");
-    EXPECT_EQ(record.writeTime, UtcToLocal(entry.writeTime));
+    EXPECT_EQ(record.writeTime.ticks - entry.writeTime.ticks, 9 * kHour);
     EXPECT_EQ(record.creationTime, record.writeTime);
     EXPECT_EQ(record.accessTime, record.writeTime);
 
     entry.creationTime = FileTime::fromUnix(1600000000, 0);
     entry.accessTime = FileTime::fromUnix(1750000000, 0);
     const FileRecord timed(entry, "/tmp/");
-    EXPECT_EQ(timed.creationTime, UtcToLocal(entry.creationTime));
-    EXPECT_EQ(timed.accessTime, UtcToLocal(entry.accessTime));
+    EXPECT_EQ(timed.creationTime.ticks - entry.creationTime.ticks, 9 * kHour);
+    EXPECT_EQ(timed.accessTime.ticks - entry.accessTime.ticks, 9 * kHour);
+}
+
+TEST(FileRecordTimesTest, TimesPastTheRangeStayAtItsEnds)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    // touch -d @9999999999999 on a file system with 64-bit seconds.
+    EXPECT_EQ(FileTime::fromUnix(9999999999999, 0).ticks, kMax);
+    EXPECT_EQ(FileTime::fromUnix(kMax, 999999999).ticks, kMax);
+    EXPECT_EQ(FileTime::fromUnix(-9999999999999, 0).ticks, kMin);
+    EXPECT_EQ(FileTime::fromUnix(kMin, -999999999).ticks, kMin);
+    // The last second that fits keeps its fraction; the first past it does not wrap.
+    const qint64 lastSecond = kMax / FileTime::kTicksPerSecond - FileTime::kUnixEpochTicks / FileTime::kTicksPerSecond;
+    EXPECT_EQ(FileTime::fromUnix(lastSecond, 500).ticks % FileTime::kTicksPerSecond, 5);
+    EXPECT_EQ(FileTime::fromUnix(lastSecond + 1, 0).ticks, kMax);
+    EXPECT_EQ(FileTime::fromUnix(0, 0).toUnixSeconds(), 0);
+    EXPECT_EQ(FileTime::fromUnix(-1, 999999900).toUnixSeconds(), -1);
+    EXPECT_EQ(FileTime{kMax}.toUnixSeconds(), lastSecond);
+
+    const ScopedTimeZone east("JST-9");
+    ListingEntry entry;
+    entry.name = "f";
+    entry.writeTime = FileTime::fromUnix(9999999999999, 0);
+    EXPECT_EQ(FileRecord(entry, "/tmp/").writeTime.ticks, kMax);
+    const ScopedTimeZone west("HST10");
+    entry.writeTime = FileTime::fromUnix(-9999999999999, 0);
+    EXPECT_EQ(FileRecord(entry, "/tmp/").writeTime.ticks, kMin);
 }
 
 } // namespace
