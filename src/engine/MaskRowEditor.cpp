@@ -186,6 +186,14 @@ QList<MaskRowEditor::Row> MaskRowEditor::RowsWithFieldsStored() const
     return rows;
 }
 
+QString MaskRowEditor::PreviewRow(int row) const
+{
+    const QList<Row> rows = RowsWithFieldsStored();
+    if (row < 0 || row >= rows.size() || rows[row].placeholder)
+        return {};
+    return rows[row].text;
+}
+
 QString MaskRowEditor::PreviewText() const { return Rebuild(RowsWithFieldsStored(), nullptr); }
 
 MaskRowTest MaskRowEditor::Test(const QString& root, const QString& path) const

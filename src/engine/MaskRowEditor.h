@@ -81,6 +81,8 @@ public:
     // The answer of the mask list that PreviewText gives for `path` searched from `root`; a path
     // that does not begin with "/" is taken below the root.
     MaskRowTest Test(const QString& root, const QString& path) const;
+    // A row's entry as it would be stored now ("" for a row that would go).
+    QString PreviewRow(int row) const;
 
 private:
     struct Row {
