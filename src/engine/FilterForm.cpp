@@ -74,6 +74,24 @@ DateContext FilterDateContext()
     return context;
 }
 
+namespace {
+
+// A count the size box reads back as the same count: past the 32-bit range of a plain number, in
+// megabytes or kilobytes when it divides evenly.
+QString SizeBoxText(qint64 bytes)
+{
+    constexpr qint64 kPlainMax = std::numeric_limits<qint32>::max();
+    if (bytes <= kPlainMax)
+        return QString::number(bytes);
+    if (bytes % 1048576 == 0 && bytes / 1048576 <= kPlainMax)
+        return QString::number(bytes / 1048576) + u'M';
+    if (bytes % 1024 == 0 && bytes / 1024 <= kPlainMax)
+        return QString::number(bytes / 1024) + u'K';
+    return QString::number(bytes);
+}
+
+} // namespace
+
 FilterTexts TextsOfFilter(const FileFilter& filter, const FilterTexts& previous, const DateContext& context)
 {
     FilterTexts texts = previous;
@@ -83,9 +101,9 @@ FilterTexts TextsOfFilter(const FileFilter& filter, const FilterTexts& previous,
         texts.after = FormatDate(filter.maxDateFilter, context);
     // Every count in full: a box that showed less than the stored value would store less next time.
     if (!filter.minSizeFilter.isNull())
-        texts.less = QString::number(filter.minSizeFilter.bytes);
+        texts.less = SizeBoxText(filter.minSizeFilter.bytes);
     if (!filter.maxSizeFilter.isNull())
-        texts.greater = QString::number(filter.maxSizeFilter.bytes);
+        texts.greater = SizeBoxText(filter.maxSizeFilter.bytes);
     return texts;
 }
 

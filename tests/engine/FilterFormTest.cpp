@@ -162,9 +162,17 @@ TEST(TextsOfFilter, ShowsBoundsAndKeepsTextsOfUnsetOnes)
     filter.minSizeFilter = FileSize{10240};
     EXPECT_EQ(TextsOfFilter(filter, previous, Context()), Texts("1/2/2003", "1/1/x", "10240", "abc"));
 
-    // Counts past 32 bits are shown in full, so that they are stored unchanged again.
+    // Counts past 32 bits are shown so that they are read back unchanged.
+    for (const qint64 bytes : {2147483647LL, 3072000000LL, 5LL << 40}) {
+        filter.maxSizeFilter = FileSize{bytes};
+        const QString shown = TextsOfFilter(filter, {}, Context()).greater;
+        EXPECT_EQ(ReadSizeText(shown).value_or(-1), bytes) << shown.toStdString();
+    }
     filter.maxSizeFilter = FileSize{3072000000LL};
-    EXPECT_EQ(TextsOfFilter(filter, {}, Context()).greater, QStringLiteral("3072000000"));
+    EXPECT_EQ(TextsOfFilter(filter, {}, Context()).greater, QStringLiteral("3000000K"));
+    // One that no text reads as is still shown as it is, never as another count.
+    filter.maxSizeFilter = FileSize{1099511627777LL};
+    EXPECT_EQ(TextsOfFilter(filter, {}, Context()).greater, QStringLiteral("1099511627777"));
 }
 
 TEST(TextsOfFilter, ShownDatesReadBackAsTheSameDay)
