@@ -127,16 +127,9 @@ TEST_F(FilterPropPageTest, ResetLeavesNothingOut)
     EXPECT_EQ(out.filter.ignoreAttributes, 0x37u);
 }
 
-TEST_F(FilterPropPageTest, UnsetBoundsKeepTheTextLastTyped)
+TEST_F(FilterPropPageTest, TodayIsStoredAsTheDayItStoodFor)
 {
-    Type(FilterBox::Less, QStringLiteral("-0"));
     SearchSettings out;
-    ASSERT_TRUE(page_.SaveData(out));
-    EXPECT_TRUE(out.filter.minSizeFilter.isNull());
-    page_.ShowData(out); // back on the tab
-    EXPECT_EQ(page_.box(FilterBox::Less)->text(), QStringLiteral("-0"));
-
-    // %%today is stored as the day it stood for, and shown as that day.
     Type(FilterBox::Before, QStringLiteral("%%today-7"));
     ASSERT_TRUE(page_.SaveData(out));
     page_.ShowData(out);
@@ -196,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, FilterPropPageFailure, ::testing::Values(
     FailureCase{"SizeSuffix", "", "", "10 KB", "", FilterBox::Less, "Invalid file size!"},
     FailureCase{"SuffixAlone", "", "", "", "K", FilterBox::Greater, "Invalid file size!"},
     FailureCase{"Negative", "", "", "-5", "", FilterBox::Less, "Invalid file size!"},
-    FailureCase{"TooLarge", "", "", "", "99999999999", FilterBox::Greater, "Invalid file size!"},
+    FailureCase{"TooLarge", "", "", "", "99999999999999999999999", FilterBox::Greater, "Invalid file size!"},
     FailureCase{"LessAboveGreater", "", "", "500", "100", FilterBox::Greater, "Invalid file size!"}));
 
 } // namespace

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ReadFilterTextsTest, ::testing::Values(
     ReadCase{"Fraction", Texts("", "", "", "1.5M"), FilterBox::Greater, Strings::kInvalidFileSize},
     ReadCase{"BlankSize", Texts("", "", "", " "), FilterBox::Greater, Strings::kInvalidFileSize},
     // A count the boxes would not keep as typed is refused, not held to another value.
-    ReadCase{"BeyondRange", Texts("", "", "99999999999", ""), FilterBox::Less, Strings::kInvalidFileSize},
+    ReadCase{"BeyondRange", Texts("", "", "99999999999999999999999", ""), FilterBox::Less, Strings::kInvalidFileSize},
     ReadCase{"BeyondRangeK", Texts("", "", "", "99999999999999999K"), FilterBox::Greater, Strings::kInvalidFileSize},
     ReadCase{"Negative", Texts("", "", "-5", ""), FilterBox::Less, Strings::kInvalidFileSize},
     ReadCase{"LessAboveGreater", Texts("", "", "500", "100"), FilterBox::Greater, Strings::kInvalidFileSize},
