@@ -136,6 +136,37 @@ TEST_F(FilterPropPageTest, TodayIsStoredAsTheDayItStoodFor)
     EXPECT_EQ(page_.box(FilterBox::Before)->text(), QStringLiteral("6/8/2026"));
 }
 
+TEST_F(FilterPropPageTest, TabOrderAndMnemonics)
+{
+    QStringList chain;
+    QWidget* w = page_.box(FilterBox::Before);
+    for (int i = 0; i < 11; ++i) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            chain.append(b->text());
+        else
+            chain.append(w == page_.box(FilterBox::Before)    ? QStringLiteral("before")
+                         : w == page_.box(FilterBox::After)   ? QStringLiteral("after")
+                         : w == page_.box(FilterBox::Less)    ? QStringLiteral("less")
+                         : w == page_.box(FilterBox::Greater) ? QStringLiteral("greater")
+                                                              : QString::fromUtf8(w->metaObject()->className()));
+        do {
+            w = w->nextInFocusChain();
+        } while (!(w->focusPolicy() & Qt::TabFocus));
+    }
+    EXPECT_EQ(chain, (QStringList{"before", "after", "less", "greater", "&Read Only", "&Archive", "&Hidden",
+                                  "&System", "&Directory", "Re&verse Filters", "Rese&t"}));
+
+    ASSERT_TRUE(page_.isActiveWindow());
+    const std::pair<Qt::Key, QWidget*> mnemonics[] = {{Qt::Key_B, page_.box(FilterBox::Before)},
+                                                      {Qt::Key_F, page_.box(FilterBox::After)},
+                                                      {Qt::Key_L, page_.box(FilterBox::Less)},
+                                                      {Qt::Key_G, page_.box(FilterBox::Greater)}};
+    for (const auto& [key, box] : mnemonics) {
+        QTest::keyClick(&page_, key, Qt::AltModifier);
+        EXPECT_EQ(QApplication::focusWidget(), box) << key;
+    }
+}
+
 struct FailureCase {
     const char* name;
     const char* before;

@@ -222,8 +222,7 @@ TEST_F(IncludeExcludeDialogTest, TabOrderAndMnemonicsReachEveryControl)
     }
     EXPECT_EQ(chain, expected);
 
-    if (!dialog_->isActiveWindow())
-        GTEST_SKIP() << "the window did not become active";
+    ASSERT_TRUE(dialog_->isActiveWindow());
     QTest::keyClick(dialog_.get(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), dialog_->folderMatchBox());
     QTest::keyClick(dialog_.get(), Qt::Key_F, Qt::AltModifier);
