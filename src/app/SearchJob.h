@@ -8,7 +8,6 @@
 
 #include <QByteArrayList>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -59,7 +58,7 @@ private:
     bool running_ = false;
     CancelFlag cancel_;
     std::unique_ptr<QThread> worker_;
-    QPointer<CProgressDlg> dialog_;
+    CProgressDlg* dialog_ = nullptr; // set while Run is on the stack
     std::size_t batchFiles_ = 0;
     std::function<void(const QString&)> tap_;
 };

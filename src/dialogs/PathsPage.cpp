@@ -6,7 +6,7 @@
 #include "engine/SearchSettings.h"
 #include "engine/Texts.h"
 
-#include <QGridLayout>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -48,10 +48,14 @@ CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setAllColumnsShowFocus(true);
     list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // The column fits the longest path (or the heading); a long path scrolls rather than being cut.
+    // The column fits the longest path (or the heading), and fills the list when they are short: a
+    // long path scrolls rather than being cut, a short one is still selected across the whole row.
     list_->header()->setStretchLastSection(false);
-    list_->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     list_->header()->setMinimumSectionSize(10);
+    list_->viewport()->installEventFilter(this);
+    for (const auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, &CPathsPage::FitColumn);
+    connect(model_, &QAbstractItemModel::dataChanged, this, &CPathsPage::FitColumn);
     list_->header()->setSectionsClickable(false);
     list_->header()->setSectionsMovable(false);
     // The chosen row stays visible when the focus is elsewhere (on the buttons under it).
@@ -102,6 +106,22 @@ CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget
 
     if (model_->rowCount() > 0)
         SelectRow(model_->rowCount() - 1);
+    FitColumn();
+}
+
+int CPathsPage::contentWidth() const
+{
+    const QAbstractItemView* view = list_; // public there
+    return qMax(view->sizeHintForColumn(0), list_->header()->sectionSizeHint(0));
+}
+
+void CPathsPage::FitColumn() { list_->setColumnWidth(0, qMax(contentWidth(), list_->viewport()->width())); }
+
+bool CPathsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == list_->viewport() && event->type() == QEvent::Resize)
+        FitColumn();
+    return QWidget::eventFilter(watched, event);
 }
 
 QString CPathsPage::pathListText() const { return JoinPathRows(model_->stringList()); }

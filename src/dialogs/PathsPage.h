@@ -37,7 +37,14 @@ public:
     void OnEdit();
     void OnDelete();
 
+    // The width the longest path or the heading needs.
+    int contentWidth() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void FitColumn();
     void SelectRow(int row);
 
     PathRowsModel* model_;

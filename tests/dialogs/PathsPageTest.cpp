@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,21 @@ TEST(PathsPageTest, HeadsItsColumnAndFitsItToTheLongestPath)
     CPathsPage page(QStringLiteral("/a/;") + longPath, {});
     page.show();
     EXPECT_EQ(page.model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filter Paths"));
-    EXPECT_GE(page.list()->columnWidth(0), page.list()->fontMetrics().horizontalAdvance(longPath));
+    EXPECT_GE(page.contentWidth(), page.list()->fontMetrics().horizontalAdvance(longPath));
+    EXPECT_EQ(page.list()->columnWidth(0), qMax(page.contentWidth(), page.list()->viewport()->width()));
+
+    // A short list still fills the row; a wider path added later widens the column.
+    TempTree tree;
+    ScriptedPrompts prompts;
+    prompts.folders = {Text(tree.folder(QByteArray(150, 'x')))};
+    CPathsPage shortPage(QStringLiteral("/a/"), {});
+    shortPage.resize(600, 300);
+    shortPage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shortPage));
+    EXPECT_EQ(shortPage.list()->columnWidth(0), shortPage.list()->viewport()->width());
+    shortPage.OnAdd();
+    EXPECT_GT(shortPage.list()->columnWidth(0), shortPage.list()->viewport()->width());
+    EXPECT_EQ(shortPage.list()->columnWidth(0), shortPage.contentWidth());
 }
 
 TEST(PathsPageTest, WithoutRowsEditAndDeleteDoNothingAndAddStartsWithNoFolder)
