@@ -1,13 +1,119 @@
 #include "dialogs/SearchSheet.h"
 
+#include "dialogs/PathsPage.h"
+#include "support/ScriptedPrompts.h"
+
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
 #include <gtest/gtest.h>
 
-using namespace gemmary;
+namespace gemmary {
+namespace {
 
-TEST(SearchSheetTest, IsTitledForTheSearch)
+SearchSettings Saved()
 {
     SearchSettings settings;
+    settings.drives = QStringLiteral("/a/;;/b/");
+    settings.fileMask = QStringLiteral("*.jpg;~*/cache/*/*");
+    settings.filter.minSizeFilter.bytes = 10;
+    return settings;
+}
+
+TEST(SearchSheetTest, OpensOnThePathsPageWithTheSettings)
+{
+    SearchSettings settings = Saved();
     CSearchSheet sheet(settings);
     sheet.show();
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Search for Duplicate Files"));
+    EXPECT_EQ(sheet.pathsPage()->rows(), (QStringList{"/a/", "", "/b/"}));
+    EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->text(), settings.fileMask);
+    EXPECT_FALSE(sheet.buttons()->button(QDialogButtonBox::Help)->isEnabled());
+    EXPECT_TRUE(sheet.buttons()->button(QDialogButtonBox::Ok)->isDefault());
 }
+
+TEST(SearchSheetTest, OkStoresThePageAndCancelChangesNothing)
+{
+    test::ScriptedPrompts prompts;
+    prompts.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    {
+        SearchSettings settings = Saved();
+        CSearchSheet sheet(settings);
+        sheet.show();
+        sheet.pathsPage()->OnDelete();
+        sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.png"));
+        sheet.buttons()->button(QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(sheet.result(), QDialog::Rejected);
+        EXPECT_EQ(settings, Saved());
+    }
+    SearchSettings settings = Saved();
+    CSearchSheet sheet(settings);
+    sheet.show();
+    sheet.pathsPage()->OnDelete();
+    sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.png"));
+    sheet.buttons()->button(QDialogButtonBox::Ok)->click();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    SearchSettings expected = Saved();
+    expected.drives = QStringLiteral("/a/;");
+    expected.fileMask = QStringLiteral("*.png");
+    EXPECT_EQ(settings, expected);
+}
+
+// Enter is OK from the list and from the mask box; Escape is Cancel.
+TEST(SearchSheetTest, EnterIsOkAndEscapeIsCancel)
+{
+    for (const char* focus : {"pathList", "fileMask"}) {
+        SearchSettings settings = Saved();
+        CSearchSheet sheet(settings);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QWidget* target = sheet.findChild<QWidget*>(QString::fromLatin1(focus));
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted) << focus;
+        EXPECT_FALSE(sheet.isVisible()) << focus;
+    }
+    SearchSettings settings = Saved();
+    CSearchSheet sheet(settings);
+    sheet.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+    QTest::keyClick(sheet.pathsPage()->list(), Qt::Key_Escape);
+    EXPECT_EQ(sheet.result(), QDialog::Rejected);
+}
+
+TEST(SearchSheetTest, MnemonicsReachTheButtonsAndTheMaskBox)
+{
+    test::ScriptedPrompts prompts;
+    SearchSettings settings = Saved();
+    CSearchSheet sheet(settings);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    // A mnemonic presses its button as a short animated click.
+    QTest::keyClick(&sheet, Qt::Key_A, Qt::AltModifier); // Add: the picker opens (and is cancelled)
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.folderRequests.size() == 1; }));
+    QTest::keyClick(&sheet, Qt::Key_D, Qt::AltModifier); // Delete: the question comes
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.questions.size() == 1; }));
+    QTest::keyClick(&sheet, Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), sheet.findChild<QLineEdit*>(QStringLiteral("fileMask")));
+}
+
+TEST(SearchSheetTest, ExecAnsweredByTheUser)
+{
+    SearchSettings settings = Saved();
+    CSearchSheet sheet(settings);
+    QTimer::singleShot(0, &sheet, [&] {
+        sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.txt"));
+        sheet.buttons()->button(QDialogButtonBox::Ok)->click();
+    });
+    EXPECT_EQ(sheet.exec(), QDialog::Accepted);
+    EXPECT_EQ(settings.fileMask, QStringLiteral("*.txt"));
+}
+
+} // namespace
+} // namespace gemmary
