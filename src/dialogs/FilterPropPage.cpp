@@ -196,13 +196,21 @@ bool CFilterPropPage::SaveData(SearchSettings& settings)
     if (!failure.ok()) {
         UserPrompts::instance().ask(this, QMessageBox::Warning, Strings::Text(Strings::kAppTitle),
                                     failure.MessageText(), QMessageBox::Ok, QMessageBox::Ok);
-        QLineEdit* wrong = box(failure.box);
-        wrong->setFocus(Qt::OtherFocusReason);
-        wrong->selectAll();
+        failedBox_ = failure.box;
+        SelectFailedBox();
         return false;
     }
+    failedBox_ = FilterBox::None;
     settings.filter = values_;
     return true;
+}
+
+void CFilterPropPage::SelectFailedBox()
+{
+    if (QLineEdit* wrong = box(failedBox_)) {
+        wrong->setFocus(Qt::OtherFocusReason);
+        wrong->selectAll();
+    }
 }
 
 void CFilterPropPage::Reset()

@@ -37,6 +37,9 @@ public:
     // Reads the boxes into the filter of `settings`. False: the page's message was shown, the focus
     // is in the box at fault with its text selected, and `settings` is unchanged.
     bool SaveData(SearchSettings& settings);
+    // After a failed SaveData: the focus and the selection into the box at fault again (the sheet
+    // calls it when it keeps the user on the page).
+    void SelectFailedBox();
     // "Rese&t": a filter that leaves nothing out, on the page only.
     void Reset();
 
@@ -56,6 +59,7 @@ private:
     FileFilter values_;
     FilterTexts texts_; // as last read from the boxes
     bool todayShown_ = false;
+    FilterBox failedBox_ = FilterBox::None;
     std::optional<DateContext> dateContext_;
 
     QLabel* today_ = nullptr;

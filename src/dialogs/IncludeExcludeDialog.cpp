@@ -155,6 +155,7 @@ void CIncludeExcludeDialog::BuildControls()
     auto* help = new QPushButton(QStringLiteral("&Help"));
     cancel->setAutoDefault(false);
     help->setAutoDefault(false);
+    help->setEnabled(false); // as on the sheet: the manual that Help opens does not exist yet
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
     closing->addWidget(ok);
@@ -217,7 +218,6 @@ void CIncludeExcludeDialog::BuildControls()
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help, &QPushButton::clicked, this, &CIncludeExcludeDialog::helpRequested);
 }
 
 QPushButton* CIncludeExcludeDialog::button(const QString& text) const

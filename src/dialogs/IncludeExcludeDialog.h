@@ -37,9 +37,6 @@ public:
     QLabel* testResultLabel() const { return testResult_; }
     QPushButton* button(const QString& text) const; // by its text, mnemonic included ("U&p")
 
-Q_SIGNALS:
-    void helpRequested();
-
 private:
     void BuildControls();
     // Copies the editor's rows, selection, fields and button states into the controls.

@@ -1,5 +1,6 @@
 #include "dialogs/PathsPage.h"
 
+#include "dialogs/IncludeExcludeDialog.h"
 #include "dialogs/PathBrowseDialog.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/PathBrowse.h"
@@ -71,7 +72,6 @@ CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget
     mask_->setAccessibleName(QStringLiteral("File Mask"));
     maskEditor_->setObjectName(QStringLiteral("maskEditor"));
     maskEditor_->setAccessibleName(QStringLiteral("Edit the mask list"));
-    maskEditor_->setEnabled(false); // the mask list editor is not there yet
     auto* label = new QLabel(QStringLiteral("&File Mask:"), this);
     label->setBuddy(mask_);
     const int squareSide = mask_->sizeHint().height();
@@ -103,6 +103,7 @@ CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget
     connect(edit_, &QPushButton::clicked, this, &CPathsPage::OnEdit);
     connect(delete_, &QPushButton::clicked, this, &CPathsPage::OnDelete);
     connect(list_, &QTreeView::doubleClicked, this, &CPathsPage::OnEdit);
+    connect(maskEditor_, &QPushButton::clicked, this, &CPathsPage::OnEditMasks);
 
     if (model_->rowCount() > 0)
         SelectRow(model_->rowCount() - 1);
@@ -180,6 +181,23 @@ void CPathsPage::OnDelete()
     model_->removeRows(selected, 1);
     if (model_->rowCount() > 0)
         SelectRow(qMin(selected, model_->rowCount() - 1));
+}
+
+QString CPathsPage::TestRoot() const
+{
+    // "Local Hard Drives" and servers are not one folder.
+    for (const QString& row : model_->stringList()) {
+        if (row.startsWith(u'/'))
+            return row;
+    }
+    return {};
+}
+
+void CPathsPage::OnEditMasks()
+{
+    CIncludeExcludeDialog dialog(mask_->text(), TestRoot(), this);
+    if (dialog.exec() == QDialog::Accepted)
+        mask_->setText(dialog.maskText());
 }
 
 } // namespace gemmary

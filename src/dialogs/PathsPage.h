@@ -36,6 +36,11 @@ public:
     void OnAdd();
     void OnEdit();
     void OnDelete();
+    // "...": the include/exclude dialog on the box's current text.
+    void OnEditMasks();
+
+    // Where the include/exclude dialog's test starts: the first row that is a folder.
+    QString TestRoot() const;
 
     // The width the longest path or the heading needs.
     int contentWidth() const;

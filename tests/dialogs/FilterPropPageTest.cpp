@@ -1,6 +1,6 @@
 #include "dialogs/FilterPropPage.h"
 
-#include "dialogs/RecordingPrompts.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -45,7 +45,7 @@ protected:
         QTest::keyClicks(box, text);
     }
 
-    test::RecordingPrompts prompts_;
+    test::ScriptedPrompts prompts_;
     SearchSettings settings_;
     CFilterPropPage page_;
 };
@@ -196,9 +196,11 @@ TEST_P(FilterPropPageFailure, ShowsTheMessageAndSelectsTheBox)
     out.fileMask = QStringLiteral("kept");
     const SearchSettings before = out;
     EXPECT_FALSE(page_.SaveData(out));
-    EXPECT_EQ(prompts_.messages, QStringList{QString::fromUtf8(c.message)});
-    EXPECT_EQ(prompts_.titles, QStringList{QStringLiteral("Gemmary")});
-    EXPECT_EQ(prompts_.icons, QList<QMessageBox::Icon>{QMessageBox::Warning});
+    ASSERT_EQ(prompts_.questions.size(), 1u);
+    EXPECT_EQ(prompts_.questions[0].text, QString::fromUtf8(c.message));
+    EXPECT_EQ(prompts_.questions[0].title, QStringLiteral("Gemmary"));
+    EXPECT_EQ(prompts_.questions[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts_.questions[0].buttons, QMessageBox::Ok);
     EXPECT_EQ(out, before);
 
     QLineEdit* wrong = page_.box(c.box);

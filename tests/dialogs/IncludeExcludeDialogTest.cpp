@@ -1,7 +1,7 @@
 #include "dialogs/IncludeExcludeDialog.h"
 
-#include "dialogs/RecordingPrompts.h"
 #include "masks/MaskList.h"
+#include "support/ScriptedPrompts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -168,7 +168,7 @@ TEST_F(IncludeExcludeDialogTest, CancelDiscardsEveryChange)
 // The test box answers for the rows as they stand, before OK, as the mask list does.
 TEST_F(IncludeExcludeDialogTest, TestBoxNamesTheDecidingRow)
 {
-    test::RecordingPrompts prompts;
+    test::ScriptedPrompts prompts;
     Open(QStringLiteral("*.txt;~a*;sub/"), QStringLiteral("/data"));
     QLabel* result = dialog_->testResultLabel();
     QTest::keyClicks(dialog_->testPathBox(), QStringLiteral("a.txt"));
@@ -187,12 +187,15 @@ TEST_F(IncludeExcludeDialogTest, TestBoxNamesTheDecidingRow)
     EXPECT_FALSE(dialog_->rowList()->item(0)->font().bold());
 
     // The folder part is relative to the root the user picks.
-    prompts.folder = QStringLiteral("/srv");
+    prompts.folders = {QStringLiteral("/srv")};
     QTest::mouseClick(dialog_->findChild<QPushButton*>(QStringLiteral("pickTestRoot")), Qt::LeftButton);
     EXPECT_EQ(dialog_->testRootBox()->text(), QStringLiteral("/srv"));
+    ASSERT_EQ(prompts.folderRequests.size(), 1u);
+    EXPECT_EQ(prompts.folderRequests[0].title, QStringLiteral("Select Path"));
+    EXPECT_EQ(prompts.folderRequests[0].startFolder, QStringLiteral("/data"));
     Retype(dialog_->testPathBox(), QStringLiteral("/srv/sub/b.doc"));
     EXPECT_EQ(result->text(), QStringLiteral("Searched: row 3, \"sub/\", decides."));
-    prompts.file = QStringLiteral("/srv/b.doc");
+    prompts.files = {QStringLiteral("/srv/b.doc")};
     QTest::mouseClick(dialog_->findChild<QPushButton*>(QStringLiteral("pickTestPath")), Qt::LeftButton);
     EXPECT_EQ(result->text(), QStringLiteral("Left out: no row matches."));
 

@@ -3,7 +3,13 @@
 #include "support/ScriptedPrompts.h"
 #include "support/TempTree.h"
 
+#include "dialogs/IncludeExcludeDialog.h"
+
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
@@ -178,7 +184,41 @@ TEST(PathsPageTest, TabGoesFromTheListThroughTheButtonsToTheMaskBox)
         w = w->nextInFocusChain();
     } while (w != page.list() && chain.size() < 10);
     EXPECT_EQ(chain, (QStringList{"pathList", "add", "edit", "delete", "fileMask", "maskEditor"}));
-    EXPECT_FALSE(page.findChild<QPushButton*>(QStringLiteral("maskEditor"))->isEnabled());
+    EXPECT_TRUE(page.findChild<QPushButton*>(QStringLiteral("maskEditor"))->isEnabled());
+}
+
+// "..." opens the include/exclude dialog on what the box holds now; OK puts the rebuilt text back,
+// Cancel leaves the box alone.
+TEST(PathsPageTest, MaskButtonEditsTheTypedText)
+{
+    CPathsPage page(QStringLiteral("Local Hard Drives;/srv/data/;/home/"), QStringLiteral("*.*"));
+    page.show();
+    auto* box = page.findChild<QLineEdit*>(QStringLiteral("fileMask"));
+    auto* button = page.findChild<QPushButton*>(QStringLiteral("maskEditor"));
+    box->setText(QStringLiteral("*.txt;x/y.txt"));
+
+    QStringList seenRows;
+    QString seenRoot;
+    for (const bool ok : {false, true}) {
+        QTimer::singleShot(0, &page, [&] {
+            auto* dialog = qobject_cast<CIncludeExcludeDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "the include/exclude dialog did not open";
+                return;
+            }
+            seenRows.clear();
+            for (int i = 0; i < dialog->rowList()->count(); ++i)
+                seenRows.append(dialog->rowList()->item(i)->text());
+            seenRoot = dialog->testRootBox()->text();
+            dialog->button(QStringLiteral("&Delete"))->click();
+            ok ? dialog->accept() : dialog->reject();
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(seenRows, (QStringList{"*.txt", "x/y.txt"}));
+        EXPECT_EQ(seenRoot, QStringLiteral("/srv/data/"));
+        EXPECT_EQ(box->text(), ok ? QStringLiteral("/x/y.txt") : QStringLiteral("*.txt;x/y.txt"));
+    }
+    EXPECT_EQ(page.fileMaskText(), QStringLiteral("/x/y.txt"));
 }
 
 } // namespace

@@ -28,8 +28,10 @@ public:
 
     std::deque<QMessageBox::StandardButton> answers; // an unscripted question is answered with Cancel
     std::deque<QString> folders;                     // an unscripted folder request is cancelled
+    std::deque<QString> files;                       // likewise for a file to open
     std::vector<Question> questions;
     std::vector<FolderRequest> folderRequests;
+    std::vector<FolderRequest> fileRequests;
 
     QMessageBox::StandardButton ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) override
@@ -51,6 +53,15 @@ public:
         return folder;
     }
     QString pickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString pickOpenFile(QWidget*, const QString& title, const QString& startFolder) override
+    {
+        fileRequests.push_back({title, startFolder});
+        if (files.empty())
+            return {};
+        const QString file = files.front();
+        files.pop_front();
+        return file;
+    }
 };
 
 } // namespace gemmary::test
