@@ -5,6 +5,8 @@
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "app/SearchJob.h"
+#include "dialogs/FilterPropPage.h"
+#include "dialogs/IncludeExcludeDialog.h"
 #include "dialogs/PathsPage.h"
 #include "dialogs/SearchSheet.h"
 #include "results/ResultsModel.h"
@@ -14,8 +16,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCheckBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -23,6 +28,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/time.h>
 
 #include <atomic>
 #include <semaphore>
@@ -178,6 +185,76 @@ TEST_F(SearchFlowTest, ClosingTheWindowDuringASearchCancelsItWaitsAndSavesTheSet
     EXPECT_EQ(frame->view()->results().rowCount(), 0);
     EXPECT_EQ(Profile().drives, settings.drives);
     frame.reset();
+}
+
+// Masks, dates, sizes and attributes, all set in the window, narrow a real search.
+TEST_F(SearchFlowTest, MasksAndFiltersSetInTheWindowNarrowTheSearch)
+{
+    TempTree tree;
+    const QByteArray kept(2000, 'k');
+    tree.file("a.bin", kept);
+    tree.file("b.bin", kept);
+    tree.file(".h1.bin", QByteArray(2000, 'h')); // hidden
+    tree.file(".h2.bin", QByteArray(2000, 'h'));
+    tree.file("s1.bin", QByteArray(100, 's'));   // small
+    tree.file("s2.bin", QByteArray(100, 's'));
+    tree.file("x/skip/y/x1.bin", QByteArray(2000, 'x')); // below a "skip" folder
+    tree.file("skip/x2.bin", QByteArray(2000, 'x'));
+    for (const char* old : {"o1.bin", "o2.bin"}) { // modified in 2001
+        const QByteArray path = tree.file(old, QByteArray(2000, 'o'));
+        const timeval times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ASSERT_EQ(::utimes(path.constData(), times), 0);
+    }
+    SearchSettings saved;
+    saved.drives = Text(tree.root());
+    ASSERT_TRUE(SaveUserSearchSettings(saved));
+
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QString testAnswer;
+    AnswerSheet(&frame, [&](CSearchSheet& sheet) {
+        // "...": one exclude row composed in the include/exclude dialog.
+        auto* timer = new QTimer(&sheet);
+        QObject::connect(timer, &QTimer::timeout, &sheet, [&, timer] {
+            auto* masks = qobject_cast<CIncludeExcludeDialog*>(QApplication::activeModalWidget());
+            if (masks == nullptr || !masks->isVisible())
+                return;
+            timer->stop();
+            for (QRadioButton* radio : masks->findChildren<QRadioButton*>())
+                if (radio->text() == QStringLiteral("&Exclude"))
+                    radio->click();
+            masks->folderMatchBox()->setText(QStringLiteral("skip"));
+            for (QCheckBox* box : masks->findChildren<QCheckBox*>())
+                box->setChecked(true);
+            masks->fileMatchBox()->setText(QStringLiteral("*"));
+            masks->button(QStringLiteral("&Add"))->click();
+            masks->testPathBox()->setText(QStringLiteral("x/skip/y/x1.bin"));
+            testAnswer = masks->testResultLabel()->text();
+            masks->accept();
+        });
+        timer->start(5);
+        sheet.findChild<QPushButton*>(QStringLiteral("maskEditor"))->click();
+
+        sheet.tabs()->setCurrentWidget(sheet.filterPage());
+        CFilterPropPage& filter = *sheet.filterPage();
+        filter.box(FilterBox::Before)->setText(QStringLiteral("%%today-3650"));
+        filter.box(FilterBox::Less)->setText(QStringLiteral("1K"));
+        filter.attributeBox(FilterAttribute::Hidden)->click(); // indeterminate -> clear
+        filter.attributeBox(FilterAttribute::Hidden)->click(); // -> ticked: hidden files are left out
+        sheet.buttons()->button(QDialogButtonBox::Ok)->click();
+    });
+    frame.action(CommandId::Search)->trigger();
+
+    EXPECT_EQ(testAnswer, QStringLiteral("Left out: row 2, \"~/*/skip/*/*\", decides."));
+    using Rows = std::vector<std::pair<QString, int>>;
+    EXPECT_EQ(ListRows(frame, tree), (Rows{{"a.bin", 0}, {"b.bin", 2}}));
+    const SearchSettings profile = Profile();
+    EXPECT_EQ(profile.fileMask, QStringLiteral("*.*;~/*/skip/*/*"));
+    EXPECT_EQ(profile.filter.minSizeFilter.bytes, 1024);
+    EXPECT_EQ(profile.filter.skipFilesMask, Attr::Hidden);
+    EXPECT_EQ(profile.filter.ignoreAttributes, Attr::All & ~Attr::Hidden);
+    EXPECT_FALSE(profile.filter.minDateFilter.isNull());
 }
 
 } // namespace
