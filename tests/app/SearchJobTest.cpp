@@ -138,6 +138,8 @@ TEST(SearchJobTest, TheDialogShowsTheSearchTextsWhileItRuns)
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(job.isRunning());
         modal = dialog->isModal() && dialog->isVisible();
+        // A second search cannot start in the middle of this one.
+        EXPECT_EQ(job.Run(SettingsFor(tree)).result.outcome, SearchResult::Outcome::CancelledWhileCollecting);
         // The message arrives through the window's event queue.
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->message() == looking; }, 5000));
         shown = dialog->message();
