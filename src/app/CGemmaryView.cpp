@@ -128,12 +128,7 @@ int CGemmaryView::ContentWidth(int column) const
         }, exact);
         break;
     }
-    int width = text + CellPadding(column);
-    if (column == 0) {
-        // The glyph's room and the gap the style leaves after it.
-        width += GroupGlyphDelegate::GlyphSize(metrics) +
-                 style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    }
+    const int width = text + CellPadding(column);
     return width;
 }
 

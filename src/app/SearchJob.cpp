@@ -78,8 +78,10 @@ SearchJob::~SearchJob()
 SearchRun SearchJob::Run(const SearchSettings& settings)
 {
     SearchRun run;
-    if (running_)
+    if (running_) {
+        run.result.outcome = SearchResult::Outcome::CancelledWhileCollecting;
         return run;
+    }
     running_ = true;
     cancel_.reset();
 
@@ -100,7 +102,6 @@ SearchRun SearchJob::Run(const SearchSettings& settings)
     worker_->setObjectName(QStringLiteral("search"));
     connect(worker_.get(), &QThread::finished, &dialog, &CProgressDlg::Close);
     worker_->start();
-    Q_EMIT started();
     dialog.exec();
     // exec also returns when the application quits: the search must not outlive this call.
     if (!worker_->isFinished())

@@ -34,8 +34,8 @@ public:
     ~SearchJob() override; // cancels and waits for a search still running
 
     // Runs the search and returns when it is complete or cancelled; the window's events are
-    // processed meanwhile (the progress dialog is modal). Returns an empty run, at once, when a
-    // search is already running.
+    // processed meanwhile (the progress dialog is modal). A call while a search runs returns at once
+    // with an empty run that counts as cancelled before anything was collected.
     SearchRun Run(const SearchSettings& settings);
 
     bool isRunning() const { return running_; }
@@ -50,7 +50,6 @@ public:
     void SetMessageTap(std::function<void(const QString&)> tap) { tap_ = std::move(tap); }
 
 Q_SIGNALS:
-    void started();
     void finished();
 
 private:

@@ -102,7 +102,6 @@ CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget
     connect(add_, &QPushButton::clicked, this, &CPathsPage::OnAdd);
     connect(edit_, &QPushButton::clicked, this, &CPathsPage::OnEdit);
     connect(delete_, &QPushButton::clicked, this, &CPathsPage::OnDelete);
-    connect(list_, &QTreeView::doubleClicked, this, &CPathsPage::OnEdit);
     connect(maskEditor_, &QPushButton::clicked, this, &CPathsPage::OnEditMasks);
 
     if (model_->rowCount() > 0)

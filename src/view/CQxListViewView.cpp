@@ -61,17 +61,28 @@ void CQxListViewView::SelectAll()
     // One range, whatever the row count: selecting a million rows costs what selecting one does.
     selection->select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, model()->columnCount() - 1)),
                       QItemSelectionModel::ClearAndSelect);
+    // Moving the focus mark would scroll it into view; Select All leaves the list where it is.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
     selection->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
 }
 
 bool CQxListViewView::HasSelection() const { return selectionModel() && selectionModel()->hasSelection(); }
 
-int CQxListViewView::CellPadding(int) const
+int CQxListViewView::CellPadding(int column) const
 {
-    // What QStyledItemDelegate puts around a text: the focus frame margin on each side, plus the
-    // grid line.
-    const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
-    return 2 * margin + (showGrid() ? 1 : 0);
+    // What the delegate puts around a text (margins, a glyph), measured on the first row, plus
+    // the grid line.
+    const int grid = showGrid() ? 1 : 0;
+    if (!model() || model()->rowCount() == 0)
+        return grid;
+    const QModelIndex index = model()->index(0, column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QString text = index.data().toString();
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() - option.fontMetrics.horizontalAdvance(text) +
+           grid;
 }
 
 int CQxListViewView::ContentWidth(int column) const

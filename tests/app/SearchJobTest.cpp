@@ -138,6 +138,8 @@ TEST(SearchJobTest, TheDialogShowsTheSearchTextsWhileItRuns)
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(job.isRunning());
         modal = dialog->isModal() && dialog->isVisible();
+        // A second search cannot start in the middle of this one.
+        EXPECT_EQ(job.Run(SettingsFor(tree)).result.outcome, SearchResult::Outcome::CancelledWhileCollecting);
         // The message arrives through the window's event queue.
         EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->message() == looking; }, 5000));
         shown = dialog->message();
@@ -215,18 +217,25 @@ TEST(SearchJobTest, CancelFromTheWindowEndsTheRunAndADestroyedJobWaitsForItsThre
     job.reset();
 }
 
+// A file that goes away between the walk and the reading is passed over and named.
 TEST(SearchJobTest, NamesTheFilesItCouldNotRead)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempTree tree;
     tree.file("a", "same");
-    const QByteArray locked = tree.file("b", "same");
-    ASSERT_EQ(::chmod(locked.constData(), 0), 0);
+    tree.file("b", "same");
+    const QByteArray gone = tree.file("c", "same");
     SearchJob job(nullptr);
+    const QString looking = Strings::Text(Strings::kLookingForDuplicates);
+    Hold hold(job, [&](const QString& m) { return m == looking; });
+    WhenHeld(&job, hold, [&] {
+        EXPECT_EQ(::unlink(gone.constData()), 0);
+        hold.Release();
+    });
     const SearchRun run = job.Run(SettingsFor(tree));
-    EXPECT_TRUE(run.result.groups.empty());
-    EXPECT_EQ(run.unreadable, QByteArrayList{locked});
+    ASSERT_EQ(run.result.groups.size(), 1u);
+    EXPECT_EQ(Names(run.result.groups[0], tree), (QStringList{"a", "b"}));
+    EXPECT_EQ(run.unreadable, QByteArrayList{gone});
+    EXPECT_EQ(run.result.unreadableFiles, 1);
 }
 
 } // namespace

@@ -89,7 +89,7 @@ TEST(SearchSheetTest, EnterIsOkAndEscapeIsCancel)
     EXPECT_EQ(sheet.result(), QDialog::Rejected);
 }
 
-TEST(SearchSheetTest, MnemonicsReachTheButtonsAndTheMaskBox)
+TEST(SearchSheetTest, OpensWithTheListFocusedAndMnemonicsReachTheButtonsAndTheMaskBox)
 {
     test::ScriptedPrompts prompts;
     SearchSettings settings = Saved();
@@ -97,6 +97,7 @@ TEST(SearchSheetTest, MnemonicsReachTheButtonsAndTheMaskBox)
     sheet.show();
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    EXPECT_EQ(QApplication::focusWidget(), sheet.pathsPage()->list()); // the sheet opens on the list
     // A mnemonic presses its button as a short animated click.
     QTest::keyClick(&sheet, Qt::Key_A, Qt::AltModifier); // Add: the picker opens (and is cancelled)
     EXPECT_TRUE(QTest::qWaitFor([&] { return prompts.folderRequests.size() == 1; }));
