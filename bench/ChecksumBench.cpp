@@ -43,7 +43,7 @@ struct BenchFile {
             file.close();
         }
         ContentDigest digest;
-        ReadContentDigest(path, FileSize{size}, digest);
+        ReadContentDigest(ListedFile::At(path), digest);
     }
     ~BenchFile() { QFile::remove(QFile::decodeName(path)); }
 };
@@ -60,7 +60,7 @@ void BM_ReadContentDigest(benchmark::State& state)
     std::unique_ptr<char[]> buffer(new char[size_t(state.range(0))]);
     for (auto _ : state) {
         ContentDigest digest;
-        const ReadResult result = ReadContentDigest(file.path, FileSize{file.size}, digest,
+        const ReadResult result = ReadContentDigest(ListedFile::At(file.path), digest,
                                                     std::span<char>(buffer.get(), size_t(state.range(0))));
         if (result != ReadResult::Ok)
             state.SkipWithError("read failed");

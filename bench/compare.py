@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Times gemmary-cli search against jdupes, fdupes, rdfind and rmlint on generated trees.
 
-Usage: bench/compare.py [--cli PATH] [--work DIR] [--runs N] [--trees small,samesize,large]
+Usage: bench/compare.py [--cli PATH] [--work DIR] [--runs N] [--trees small,samesize,large,tiny]
                         [--taskset CPUS]
 
 Each tree is made once under --work (kept between runs). Every tool runs once to warm the
@@ -74,7 +74,13 @@ def make_large(top, rng):
         shutil.copyfile(path, dst)
 
 
-TREES = {"small": make_small, "samesize": make_samesize, "large": make_large}
+def make_tiny(top, rng):
+    """200,000 different files of 5 bytes each: one bucket of equal sizes, no copies."""
+    for i in range(200_000):
+        write(os.path.join(top, "t%03d" % (i % 200), "f%06d" % i), i.to_bytes(5, "little"))
+
+
+TREES = {"small": make_small, "samesize": make_samesize, "large": make_large, "tiny": make_tiny}
 
 
 def ensure_tree(work, name):
@@ -89,22 +95,32 @@ def ensure_tree(work, name):
 
 
 def tools(cli, scratch):
+    """Each tool's command line: {dir} is the tree, {out} a file of its own in the scratch folder.
+    No tool is given a path outside it: rmlint replaces the file it writes (run as root, it would
+    replace /dev/null with a regular file)."""
     return {
         "gemmary": [cli, "search", "--no-profile", "--format", "csv", "{dir}"],
         "jdupes": ["jdupes", "-r", "-q", "{dir}"],
         "fdupes": ["fdupes", "-r", "-q", "{dir}"],
         "rdfind": ["rdfind", "-makeresultsfile", "false", "{dir}"],
-        "rmlint": ["rmlint", "-T", "df", "-o", "fdupes:/dev/null", "{dir}"],
+        "rmlint": ["rmlint", "-T", "df", "-o", "fdupes:{out}", "{dir}"],
     }
 
 
+def command(table, tool, top, scratch):
+    out = os.path.join(scratch, tool + ".out")
+    return [a.replace("{dir}", top).replace("{out}", out) for a in table[tool]]
+
+
 def run_once(cmd, cwd, taskset):
+    """Runs cmd in cwd (the scratch folder); what it prints goes to a temporary file there."""
     if taskset:
         cmd = ["taskset", "-c", taskset] + cmd
-    with tempfile.NamedTemporaryFile("r") as stats:
+    with tempfile.NamedTemporaryFile("r") as stats, \
+            tempfile.NamedTemporaryFile("w", dir=cwd, prefix="output-") as output:
         start = time.monotonic()
         proc = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", stats.name] + cmd, cwd=cwd,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                              stdout=output, stderr=subprocess.STDOUT)
         wall = time.monotonic() - start
         lines = [l for l in stats.read().split("\n") if l.strip()]
         rss_kib = int(lines[-1]) if lines and lines[-1].strip().isdigit() else 0
@@ -133,7 +149,7 @@ def main():
         for tool in wanted:
             if shutil.which(table[tool][0]) is None:
                 continue
-            cmd = [a.replace("{dir}", top) for a in table[tool]]
+            cmd = command(table, tool, top, scratch)
             run_once(cmd, scratch, args.taskset)  # warm the cache
             walls, rss = [], 0
             for _ in range(args.runs):

@@ -18,6 +18,7 @@ struct Io {
     std::FILE* out = stdout;
     std::FILE* err = stderr;
     bool errIsTerminal = false; // show a progress line on `err`
+    int outError = 0;           // errno of the first write to `out` that failed; 0 while none has
 };
 
 // `args` are the words after the sub-command name.
@@ -25,7 +26,13 @@ int RunMatch(const QList<QByteArray>& args, Io& io);
 int RunSearch(const QList<QByteArray>& args, Io& io);
 int RunList(const QList<QByteArray>& args, Io& io);
 
-// Writes bytes exactly as given.
-void Write(std::FILE* stream, QByteArrayView bytes);
+// Writes bytes exactly as given. False when the stream took less; errno says why.
+bool Write(std::FILE* stream, QByteArrayView bytes);
+
+// The results: written to io.out until a write fails, which is remembered in io.outError; the
+// writes after it are dropped, so that a full disk or a gone reader does not cost the whole output.
+void WriteOut(Io& io, QByteArrayView bytes);
+// Flushes io.out. False when that or any earlier write failed; then io.err says so, naming the cause.
+bool FinishOut(Io& io, const QByteArray& command);
 
 } // namespace gemmary::cli

@@ -65,8 +65,8 @@ int RunMatch(const QList<QByteArray>& args, Io& io)
         return kExitUsage;
     }
     if (parser.isSet(helpOption)) {
-        Write(io.out, kMatchHelp);
-        return kExitOk;
+        WriteOut(io, kMatchHelp);
+        return FinishOut(io, "match") ? kExitOk : kExitFailed;
     }
     if (!parser.isSet(rootOption)) {
         Usage(io, "the option --root ROOT is missing.");
@@ -86,9 +86,9 @@ int RunMatch(const QList<QByteArray>& args, Io& io)
     masks.Build(EncodePath(parser.value(maskOption)), EncodePath(parser.value(rootOption)));
     for (const QString& text : paths) {
         const QByteArray path = EncodePath(text);
-        Write(io.out, (masks.Accepts(path) ? "+ " : "- ") + path + "\n");
+        WriteOut(io, (masks.Accepts(path) ? "+ " : "- ") + path + "\n");
     }
-    return std::fflush(io.out) == 0 ? kExitOk : kExitFailed;
+    return FinishOut(io, "match") ? kExitOk : kExitFailed;
 }
 
 } // namespace gemmary::cli

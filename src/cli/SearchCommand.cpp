@@ -2,8 +2,10 @@
 #include "cli/SearchOptions.h"
 #include "cli/TerminalProgress.h"
 
+#include "engine/Descriptors.h"
 #include "engine/FileWalker.h"
 #include "engine/MountTable.h"
+#include "engine/PathText.h"
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
 #include "engine/Texts.h"
@@ -18,7 +20,7 @@ namespace {
 QByteArray Hex(quint32 value) { return QByteArray::number(value, 16); }
 
 // Writes group by group, so a large result never sits in memory twice.
-void WriteText(std::FILE* out, const SearchResult& result)
+void WriteText(Io& io, const SearchResult& result)
 {
     QByteArray text;
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
@@ -26,24 +28,24 @@ void WriteText(std::FILE* out, const SearchResult& result)
         for (const FileRecord& file : result.groups[g].files)
             text += file.path() + '\n';
         text += '\n';
-        Write(out, text);
+        WriteOut(io, text);
     }
 }
 
-void WriteCsv(std::FILE* out, const SearchResult& result)
+void WriteCsv(Io& io, const SearchResult& result)
 {
     QByteArray text;
     for (const DuplicateGroup& group : result.groups) {
         text.clear();
         for (std::size_t i = 0; i < group.files.size(); ++i)
             AppendRowText(text, RowCells(group.files[i], i == 0), ",", true);
-        Write(out, text);
+        WriteOut(io, text);
     }
 }
 
-void WriteJson(std::FILE* out, const SearchResult& result)
+void WriteJson(Io& io, const SearchResult& result)
 {
-    Write(out, "{\"groups\":[");
+    WriteOut(io, "{\"groups\":[");
     QByteArray text;
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
         const DuplicateGroup& group = result.groups[g];
@@ -57,9 +59,9 @@ void WriteJson(std::FILE* out, const SearchResult& result)
             text += JsonString(group.files[i].path());
         }
         text += "]}";
-        Write(out, text);
+        WriteOut(io, text);
     }
-    Write(out, "],\"duplicateCount\":" + QByteArray::number(result.duplicateCount) +
+    WriteOut(io, "],\"duplicateCount\":" + QByteArray::number(result.duplicateCount) +
                    ",\"duplicateBytes\":" + QByteArray::number(result.duplicateBytes) + "}\n");
 }
 
@@ -88,14 +90,15 @@ std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByt
 {
     ParseOutcome parsed = ParseSearchOptions(command, args, mounts);
     if (!parsed.options) {
-        Write(io.err, "gemmary-cli " + command + ": " + parsed.error.toUtf8() + "\n");
+        // The message may quote a value given with bytes that are not UTF-8: they go back as given.
+        Write(io.err, "gemmary-cli " + command + ": " + EncodePath(parsed.error) + "\n");
         Write(io.err, "Run 'gemmary-cli " + command + " --help' for the options.\n");
         status = kExitUsage;
         return std::nullopt;
     }
     if (parsed.options->help) {
-        Write(io.out, SearchHelpText(command).toUtf8());
-        status = kExitOk;
+        WriteOut(io, SearchHelpText(command).toUtf8());
+        status = FinishOut(io, command) ? kExitOk : kExitFailed;
         return std::nullopt;
     }
     if (parsed.options->request.paths.isEmpty()) {
@@ -131,20 +134,31 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     SearchDriver driver(mounts, progress, log, cancel, options->threads);
     const SearchResult result = driver.Run(options->request);
     progress.Clear();
+    if (result.outcome == SearchResult::Outcome::Failed) {
+        Write(io.err, "gemmary-cli search: " + result.error.toUtf8() + "\n");
+        return kExitFailed;
+    }
     if (NothingWalked(result.walk, io, "search"))
         return kExitFailed;
 
+    // The summary on stderr follows only results that were written whole.
     switch (options->format) {
     case OutputFormat::Text:
-        WriteText(io.out, result);
-        Write(io.out, Summary(result));
+        WriteText(io, result);
+        WriteOut(io, Summary(result));
+        if (!FinishOut(io, "search"))
+            return kExitFailed;
         break;
     case OutputFormat::Csv:
-        WriteCsv(io.out, result);
+        WriteCsv(io, result);
+        if (!FinishOut(io, "search"))
+            return kExitFailed;
         Write(io.err, Summary(result));
         break;
     case OutputFormat::Json:
-        WriteJson(io.out, result);
+        WriteJson(io, result);
+        if (!FinishOut(io, "search"))
+            return kExitFailed;
         Write(io.err, Summary(result));
         break;
     }
@@ -163,7 +177,14 @@ int RunList(const QList<QByteArray>& args, Io& io)
     CancelFlag cancel;
     FileRecords records;
     FileWalker walker(records, cancel, progress, mounts);
-    walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
+    RaiseOpenFileLimit();
+    try {
+        walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);
+    } catch (const OutOfDescriptors& e) {
+        progress.Clear();
+        Write(io.err, "gemmary-cli list: " + OutOfDescriptorsText(e.path()).toUtf8() + "\n");
+        return kExitFailed;
+    }
     progress.Clear();
     if (NothingWalked(walker.stats(), io, "list"))
         return kExitFailed;
@@ -173,11 +194,13 @@ int RunList(const QList<QByteArray>& args, Io& io)
         out += record.path();
         out += '\n';
         if (out.size() > (64 << 10)) {
-            Write(io.out, out);
+            WriteOut(io, out);
             out.clear();
         }
     }
-    Write(io.out, out);
+    WriteOut(io, out);
+    if (!FinishOut(io, "list"))
+        return kExitFailed;
     Write(io.err, SkippedNote(walker.stats(), 0));
     return kExitOk;
 }

@@ -75,14 +75,6 @@ bool ReadDate(const QString& text, bool endOfDay, FileTime& out, QString& error)
     return true;
 }
 
-QString JoinRoots(const QList<QByteArray>& roots)
-{
-    QStringList texts;
-    for (const auto& r : roots)
-        texts.append(DecodePath(r));
-    return texts.join(u';');
-}
-
 } // namespace
 
 QString SearchHelpText(const QByteArray& command)
@@ -109,8 +101,8 @@ QString SearchHelpText(const QByteArray& command)
                                "  --threads N          threads that read files (default: one per processor)\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"
-                           "Exit status: 0 done (with or without duplicates), 1 the search could not run,\n"
-                           "2 a bad option or value.\n");
+                           "Exit status: 0 done (with or without duplicates), 1 the search could not run or its\n"
+                           "results could not be written, 2 a bad option or value.\n");
     return text;
 }
 
@@ -150,9 +142,7 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     }
 
     SearchSettings settings;
-    if (parser.isSet(noProfile))
-        settings.drives = JoinRoots(mounts.LocalFixedDisks());
-    else
+    if (!parser.isSet(noProfile))
         settings = LoadSearchSettings(*OpenUserProfile(), mounts);
 
     QString& error = outcome.error;
@@ -204,11 +194,14 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     if (!positional.isEmpty()) {
         for (const auto& p : positional)
             options.request.paths.append(EncodePath(p));
+    } else if (parser.isSet(noProfile)) {
+        // A list, never a path-list text: a mount point may hold its ";".
+        options.request.paths = mounts.LocalFixedDisks();
     } else {
         for (const auto& p : SplitList(settings.drives, QStringLiteral(";")))
             options.request.paths.append(EncodePath(p));
     }
-    options.request.fileMask = settings.fileMask.toUtf8();
+    options.request.fileMask = EncodePath(settings.fileMask);
     options.request.filter = filter;
     outcome.options = std::move(options);
     return outcome;

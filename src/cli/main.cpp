@@ -1,6 +1,8 @@
 #include "cli/Commands.h"
 
 
+#include <cerrno>
+#include <cstring>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -22,6 +24,30 @@ constexpr char kUsage[] =
     "  -h, --help     show this help\n"
     "  -v, --version  show the version\n";
 
+int Run(const QByteArray& command, const QList<QByteArray>& args, Io& io)
+{
+    if (command == "search")
+        return RunSearch(args, io);
+    if (command == "list")
+        return RunList(args, io);
+    if (command == "match")
+        return RunMatch(args, io);
+    if (command == "-h" || command == "--help" || command == "help") {
+        WriteOut(io, kUsage);
+        return FinishOut(io, "") ? kExitOk : kExitFailed;
+    }
+    if (command == "-v" || command == "--version") {
+        WriteOut(io, "gemmary-cli " GEMMARY_VERSION "\n");
+        return FinishOut(io, "") ? kExitOk : kExitFailed;
+    }
+    if (command.isEmpty())
+        Write(io.err, "gemmary-cli: a command is missing.\n\n");
+    else
+        Write(io.err, "gemmary-cli: unknown command '" + command + "'.\n\n");
+    Write(io.err, kUsage);
+    return kExitUsage;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,25 +63,13 @@ int main(int argc, char** argv)
 
     Io io;
     io.errIsTerminal = isatty(STDERR_FILENO) == 1;
-
-    if (command == "search")
-        return RunSearch(args, io);
-    if (command == "list")
-        return RunList(args, io);
-    if (command == "match")
-        return RunMatch(args, io);
-    if (command == "-h" || command == "--help" || command == "help") {
-        Write(io.out, kUsage);
-        return kExitOk;
+    const int status = Run(command, args, io);
+    // Closing is the last chance to hear that output was lost (a network file system may say so
+    // only now).
+    errno = 0;
+    if (std::fclose(stdout) != 0 && status == kExitOk) {
+        Write(io.err, "gemmary-cli: could not write the results: " + QByteArray(std::strerror(errno)) + "\n");
+        return kExitFailed;
     }
-    if (command == "-v" || command == "--version") {
-        Write(io.out, "gemmary-cli " GEMMARY_VERSION "\n");
-        return kExitOk;
-    }
-    if (command.isEmpty())
-        Write(io.err, "gemmary-cli: a command is missing.\n\n");
-    else
-        Write(io.err, "gemmary-cli: unknown command '" + command + "'.\n\n");
-    Write(io.err, kUsage);
-    return kExitUsage;
+    return status;
 }

@@ -40,7 +40,7 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
     members.reserve(bucket.size());
     Class all;
     for (const quint32 index : bucket) {
-        UniqueFd fd = OpenListedFile(records[index].path(), records[index].size);
+        UniqueFd fd = OpenListedFile(records[index].listed());
         if (!fd.isValid()) {
             outcome.unreadable.push_back(index);
             continue;

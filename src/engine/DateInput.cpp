@@ -89,18 +89,35 @@ qint64 SaturatingAdd(qint64 a, qint64 b)
 
 std::optional<qint64> ParseSize(const QString& text)
 {
-    qsizetype pos = 0;
-    const NumberRead number = ReadLong(text, pos);
-    if (pos == text.size())
-        return number.value; // also the empty text: no bound
-    if (!number.digits)
+    qsizetype i = 0;
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    if (i < text.size() && text[i] == u'+')
+        ++i;
+    if (i == text.size())
+        return i == 0 ? std::optional<qint64>(0) : std::nullopt; // the empty text: no bound
+    // A minus sign reads as no digit: a count of bytes is never negative.
+    if (!IsAsciiDigit(text[i]))
         return std::nullopt;
-    const QChar suffix = text[pos];
+    qint64 value = 0;
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
+        const qint64 digit = text[i].unicode() - u'0';
+        if (qMulOverflow(value, qint64(10), &value) || qAddOverflow(value, digit, &value))
+            return std::nullopt;
+    }
+    if (i == text.size())
+        return value;
+    const QChar suffix = text[i];
+    qint64 factor = 0;
     if (suffix == u'K' || suffix == u'k')
-        return qint64(number.value) * 1024;
-    if (suffix == u'M' || suffix == u'm')
-        return qint64(number.value) * 1048576;
-    return std::nullopt;
+        factor = 1024;
+    else if (suffix == u'M' || suffix == u'm')
+        factor = 1048576;
+    else
+        return std::nullopt;
+    if (qMulOverflow(value, factor, &value))
+        return std::nullopt;
+    return value; // anything after the suffix is ignored ("10KB")
 }
 
 DateContext DateContext::Current()
@@ -153,7 +170,10 @@ std::optional<DateEntry> ParseDate(const QString& typed, const DateContext& cont
             const qsizetype run = RunLength(picture, p);
             if (c == u'y') {
                 p += std::min<qsizetype>(run, 4);
-                entry.year = ReadLong(text, s).value;
+                const NumberRead year = ReadLong(text, s);
+                if (!year.digits)
+                    return std::nullopt;
+                entry.year = year.value;
                 ++found;
             } else if (run >= 3) {
                 const auto format = run >= 4 ? QLocale::LongFormat : QLocale::ShortFormat;
@@ -170,7 +190,10 @@ std::optional<DateEntry> ParseDate(const QString& typed, const DateContext& cont
                 }
             } else {
                 p += std::min<qsizetype>(run, 2);
-                (c == u'M' ? entry.month : entry.day) = ReadLong(text, s).value;
+                const NumberRead number = ReadLong(text, s);
+                if (!number.digits)
+                    return std::nullopt;
+                (c == u'M' ? entry.month : entry.day) = number.value;
                 ++found;
             }
             continue;

@@ -13,9 +13,9 @@
 
 namespace gemmary {
 
-// A byte count read from text: a decimal number (leading blanks and one sign allowed, held to the
-// signed 32-bit range), optionally followed by K/k (x 1024) or M/m (x 1048576); anything after the
-// suffix is ignored. A K or M value keeps its full 64-bit count, also beyond 2^31 - 1.
+// A byte count read from text: a decimal number (leading blanks and one "+" allowed), optionally
+// followed by K/k (x 1024) or M/m (x 1048576); anything after the suffix is ignored. The count,
+// suffix applied, must fit a signed 64-bit number; a minus sign is refused. The empty text is 0.
 // No value means "Invalid file size!" (Strings::kInvalidFileSize).
 std::optional<qint64> ParseSize(const QString& text);
 
@@ -46,7 +46,8 @@ struct DateContext {
 QString DefaultDatePicture();
 QString DefaultDatePicture(const QLocale& locale);
 
-// Reads day, month and year (the year as typed, not yet expanded) with the picture (d, dd, M, MM,
+// Reads day, month and year (the year as typed, not yet expanded; a number field needs an ASCII
+// digit) with the picture (d, dd, M, MM,
 // MMM, MMMM, ddd, dddd, y..yyyy, 'quoted' literals). "%%today", optionally followed by a signed
 // day offset, stands for that day formatted with the picture.
 std::optional<DateEntry> ParseDate(const QString& text, const QString& picture = {});

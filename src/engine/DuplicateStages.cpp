@@ -1,12 +1,14 @@
 #include "engine/DuplicateStages.h"
 
 #include "engine/ContentCompare.h"
+#include "engine/Descriptors.h"
 #include "engine/Progress.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <memory>
 #include <cstring>
+#include <tuple>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -15,43 +17,44 @@ namespace gemmary {
 namespace {
 
 // Splits one bucket by keys[k], the key of bucket[k], keeping first-appearance order of keys and
-// walk order inside each part; parts of one record are dropped.
-template <typename Key, typename Hash>
-void SplitBucket(const Bucket& bucket, const std::vector<Key>& keys, std::vector<Bucket>& out)
+// walk order inside each part; parts of one record are dropped. By sorting, not by a map of
+// parts: a bucket of many different files then costs no allocation per file.
+template <typename Key, typename Less>
+void SplitBucket(const Bucket& bucket, const std::vector<Key>& keys, Less less, std::vector<Bucket>& out)
 {
     if (bucket.size() < 2)
         return;
     if (bucket.size() == 2) {
-        // The common case needs no map.
         if (keys[0] == keys[1])
             out.push_back(bucket);
         return;
     }
-    std::unordered_map<Key, std::size_t, Hash> partOf;
+    std::vector<quint32> order(bucket.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = quint32(k);
+    std::stable_sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return less(keys[a], keys[b]); });
     std::vector<Bucket> parts;
-    for (std::size_t k = 0; k < bucket.size(); ++k) {
-        const auto [it, inserted] = partOf.try_emplace(keys[k], parts.size());
-        if (inserted)
-            parts.emplace_back();
-        parts[it->second].push_back(bucket[k]);
+    for (std::size_t begin = 0; begin < order.size();) {
+        std::size_t end = begin + 1;
+        while (end < order.size() && keys[order[end]] == keys[order[begin]])
+            ++end;
+        if (end - begin >= 2) {
+            Bucket& part = parts.emplace_back();
+            part.reserve(end - begin);
+            for (std::size_t k = begin; k < end; ++k)
+                part.push_back(bucket[order[k]]);
+        }
+        begin = end;
     }
+    std::sort(parts.begin(), parts.end(), [](const Bucket& a, const Bucket& b) { return a.front() < b.front(); });
     for (auto& part : parts)
-        if (part.size() >= 2)
-            out.push_back(std::move(part));
+        out.push_back(std::move(part));
 }
 
-struct DigestHash {
-    std::size_t operator()(const ContentDigest& d) const noexcept
-    {
-        std::size_t h;
-        std::memcpy(&h, d.sha256.data(), sizeof h);
-        return h;
-    }
-};
-
-struct Quint32Hash {
-    std::size_t operator()(quint32 v) const noexcept { return std::size_t(v) * 0x9E3779B97F4A7C15ULL; }
-};
+bool DigestLess(const ContentDigest& a, const ContentDigest& b)
+{
+    return std::tie(a.sha256, a.crc, a.checksum) < std::tie(b.sha256, b.crc, b.checksum);
+}
 
 bool IsSmall(const FileRecord& record) { return record.size.bytes <= kSmallFileSize; }
 
@@ -97,13 +100,16 @@ std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Buck
 namespace {
 
 // Small files of one bucket whose contents all fit in this are settled in one task: read whole,
-// compared byte for byte. Larger small-file buckets are hashed file by file.
+// compared byte for byte. Larger small-file buckets, and buckets of many files, are hashed file by
+// file, so that the threads share them.
 constexpr qint64 kSmallBucketBudget = 1 << 20;
+constexpr std::size_t kMaxSettledTogether = 64;
 
 bool SettledTogether(const FileRecords& records, const Bucket& bucket)
 {
     const qint64 size = records[bucket.front()].size.bytes;
-    return size <= kSmallFileSize && size * qint64(bucket.size()) <= kSmallBucketBudget;
+    return size <= kSmallFileSize && bucket.size() <= kMaxSettledTogether &&
+           size * qint64(bucket.size()) <= kSmallBucketBudget;
 }
 
 // Reads every file of a bucket of small files whole, side by side in memory, and splits it into
@@ -115,16 +121,18 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
     // Held for this bucket only: kept per thread, the largest bucket each thread ever saw would
     // stay resident for the whole search.
     const std::unique_ptr<char[]> arena(new char[std::size_t(size + 1) * bucket.size()]);
+    const auto bytesOf = [&](std::size_t k) { return arena.get() + std::size_t(size + 1) * k; };
     struct Part {
         std::size_t first; // member whose bytes stand for the part
-        ContentDigest digest;
         Bucket members;
     };
     std::vector<Part> parts;
+    // Parts by their CRC-32 and byte sum: only files equal in both are compared byte for byte.
+    std::unordered_multimap<quint64, std::size_t> partsByDigest;
     for (std::size_t k = 0; k < bucket.size(); ++k) {
         FileRecord& record = records[bucket[k]];
-        char* bytes = arena.get() + std::size_t(size + 1) * k;
-        if (ReadFirstBlock(record.path(), record.size, bytes, size) != ReadResult::Ok) {
+        char* bytes = bytesOf(k);
+        if (ReadFirstBlock(record.listed(), bytes, size) != ReadResult::Ok) {
             record.SetChecksums(ReadResult::Failed, {});
             unreadable.push_back(bucket[k]);
             continue;
@@ -133,14 +141,17 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
         digest.crc = Crc32Update(0, bytes, size);
         digest.checksum = ByteSumUpdate(0, bytes, size);
         record.SetChecksums(ReadResult::Ok, digest);
-        auto part = std::find_if(parts.begin(), parts.end(), [&](const Part& p) {
-            return p.digest.crc == digest.crc && p.digest.checksum == digest.checksum &&
-                   std::memcmp(arena.get() + std::size_t(size + 1) * p.first, bytes, std::size_t(size)) == 0;
-        });
-        if (part == parts.end())
-            parts.push_back(Part{k, digest, {bucket[k]}});
-        else
-            part->members.push_back(bucket[k]);
+        const quint64 key = quint64(digest.crc) << 32 | digest.checksum;
+        auto [it, end] = partsByDigest.equal_range(key);
+        for (; it != end; ++it)
+            if (std::memcmp(bytesOf(parts[it->second].first), bytes, std::size_t(size)) == 0)
+                break;
+        if (it == end) {
+            partsByDigest.emplace(key, parts.size());
+            parts.push_back(Part{k, {bucket[k]}});
+        } else {
+            parts[it->second].members.push_back(bucket[k]);
+        }
     }
     for (Part& part : parts)
         if (part.members.size() >= 2)
@@ -150,25 +161,27 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
 } // namespace
 
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      const CancelFlag& cancel, SearchLog& log)
+                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log)
 {
     // The work: one task per bucket of small files settled together, one per file otherwise.
     struct Task {
         std::size_t bucket;
-        qsizetype member; // -1: the whole bucket
+        qsizetype member; // a file of the bucket; below 0 the whole bucket, its results in slot -1 - member
     };
+    const auto wholeSlot = [](const Task& task) { return std::size_t(-1 - task.member); };
     std::vector<Task> tasks;
+    std::size_t wholeBuckets = 0;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         if (SettledTogether(records, buckets[b])) {
-            tasks.push_back({b, -1});
+            tasks.push_back({b, -1 - qsizetype(wholeBuckets++)});
             continue;
         }
         for (std::size_t m = 0; m < buckets[b].size(); ++m)
             tasks.push_back({b, qsizetype(m)});
     }
-    // One slot per task, so the threads never share one.
-    std::vector<std::vector<Bucket>> settled(tasks.size());
-    std::vector<std::vector<quint32>> unreadable(tasks.size());
+    // Slots of their own for the tasks, so the threads never share one.
+    std::vector<std::vector<Bucket>> settled(wholeBuckets);
+    std::vector<std::vector<quint32>> unreadable(wholeBuckets);
     std::vector<quint32> keys(tasks.size(), 0);
     std::vector<Sha256Digest> shas(tasks.size());
     std::vector<quint8> readable(tasks.size(), 0);
@@ -176,14 +189,15 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
         const std::size_t slot = std::size_t(t);
         const Task& task = tasks[slot];
+        const DescriptorLease lease(descriptors, 1); // files are opened one at a time
         if (task.member < 0) {
-            SettleSmallBucket(records, buckets[task.bucket], settled[slot], unreadable[slot]);
+            SettleSmallBucket(records, buckets[task.bucket], settled[wholeSlot(task)], unreadable[wholeSlot(task)]);
             return;
         }
         FileRecord& record = records[buckets[task.bucket][std::size_t(task.member)]];
         thread_local std::vector<char> block(kSmallFileSize);
         const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
-        if (ReadFirstBlock(record.path(), record.size, block.data(), wanted) != ReadResult::Ok) {
+        if (ReadFirstBlock(record.listed(), block.data(), wanted) != ReadResult::Ok) {
             if (IsSmall(record))
                 record.SetChecksums(ReadResult::Failed, {});
             return;
@@ -207,9 +221,9 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     for (std::size_t t = 0; t < tasks.size();) {
         const std::size_t b = tasks[t].bucket;
         if (tasks[t].member < 0) {
-            for (const quint32 index : unreadable[t])
+            for (const quint32 index : unreadable[wholeSlot(tasks[t])])
                 log.unreadable(records[index].path());
-            for (auto& identical : settled[t])
+            for (auto& identical : settled[wholeSlot(tasks[t])])
                 out.push_back(std::move(identical));
             ++t;
             continue;
@@ -231,15 +245,15 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
             d.sha256 = shas[t];
         }
         if (!live.empty() && IsSmall(records[live.front()]))
-            SplitBucket<ContentDigest, DigestHash>(live, liveDigests, out); // settled: identical files
+            SplitBucket(live, liveDigests, DigestLess, out); // settled: identical files
         else
-            SplitBucket<quint32, Quint32Hash>(live, liveKeys, out);
+            SplitBucket(live, liveKeys, std::less<quint32>(), out);
     }
     return out;
 }
 
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         const CancelFlag& cancel, SearchLog& log)
+                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log)
 {
     // The work: a compare task per bucket of a few large files, a hash task per file of the
     // other large buckets. Small files were settled by the first block.
@@ -248,12 +262,15 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         qsizetype member; // -1: compare the whole bucket
         qint64 bytes;
     };
+    const auto comparedSideBySide = [&](const Bucket& bucket) {
+        return bucket.size() <= std::min<std::size_t>(kMaxCompareFiles, std::size_t(descriptors.total()));
+    };
     std::vector<Task> tasks;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         const FileRecord& first = records[buckets[b].front()];
         if (IsSmall(first))
             continue;
-        if (buckets[b].size() <= kMaxCompareFiles) {
+        if (comparedSideBySide(buckets[b])) {
             tasks.push_back({b, -1, first.size.bytes * qint64(buckets[b].size())});
         } else {
             for (std::size_t m = 0; m < buckets[b].size(); ++m)
@@ -269,12 +286,14 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         const Task& task = tasks[std::size_t(t)];
         const Bucket& bucket = buckets[task.bucket];
         if (task.member < 0) {
+            const DescriptorLease lease(descriptors, qint64(bucket.size()));
             compared[task.bucket] = CompareFiles(records, bucket);
             return;
         }
+        const DescriptorLease lease(descriptors, 1);
         FileRecord& record = records[bucket[std::size_t(task.member)]];
         ContentDigest digest;
-        record.SetChecksums(ReadContentDigest(record.path(), record.size, digest), digest);
+        record.SetChecksums(ReadContentDigest(record.listed(), digest), digest);
         hashed[std::size_t(t)] = digest.sha256;
     }, &cancel);
     if (cancel.isCancelled())
@@ -292,7 +311,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
             classes.push_back(bucket); // settled by the first block
             continue;
         }
-        if (bucket.size() <= kMaxCompareFiles) {
+        if (comparedSideBySide(bucket)) {
             for (const quint32 index : compared[b].unreadable)
                 log.unreadable(records[index].path());
             for (auto& identical : compared[b].classes)
@@ -314,7 +333,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
             d.checksum = record.checksum();
             d.sha256 = shaOf.at(index);
         }
-        SplitBucket<ContentDigest, DigestHash>(live, digests, classes);
+        SplitBucket(live, digests, DigestLess, classes);
     }
     return classes;
 }

@@ -17,6 +17,7 @@
 namespace gemmary {
 
 class CancelFlag;
+class DescriptorBudget;
 class SearchLog;
 class WorkerPool;
 
@@ -44,16 +45,19 @@ std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Buck
 // are read whole, which settles them: their buckets come out as classes of identical files (a
 // bucket whose contents fit in memory is compared byte for byte, a larger one by full checksums).
 // Unreadable files leave their bucket (logged). Returns nothing once `cancel` is set.
+// The reading threads hold no more files open at once than `descriptors` allows; running out of
+// descriptors all the same throws OutOfDescriptors.
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      const CancelFlag& cancel, SearchLog& log);
+                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log);
 
 // Settles every bucket of large files into classes of identical files: a few by reading them side
 // by side and comparing every byte (their CRC-32 and byte sum are computed once per class on the
 // way, and byte equality makes the SHA-256 equal too), many by their full checksums. Buckets of
 // small files, settled already, pass through. Unreadable files leave (logged). Returns nothing
-// once `cancel` is set.
+// once `cancel` is set. Descriptors as for SplitByFirstBlock: a bucket is read side by side only
+// when the budget can hold all its files open.
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         const CancelFlag& cancel, SearchLog& log);
+                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log);
 
 // Orders classes of identical files as the results list shows them: by size, largest first, then
 // by their first file in walk order.

@@ -1,6 +1,9 @@
 #include "engine/FileRecord.h"
 
+#include "engine/Descriptors.h"
 #include "engine/Posix.h"
+
+#include <QtNumeric>
 
 #include <libdeflate.h>
 // The SHA-256 functions of OpenSSL 1.1 are still OpenSSL 3's fastest way to hash one buffer.
@@ -67,7 +70,11 @@ FileTime UtcToLocal(FileTime utc)
 {
     thread_local OffsetCache cache;
     const qint64 offset = cache.Offset(utc.toUnixSeconds());
-    return FileTime{utc.ticks + offset * FileTime::kTicksPerSecond};
+    // The ends of the range stay where they are rather than wrap.
+    qint64 local;
+    if (qAddOverflow(utc.ticks, offset * FileTime::kTicksPerSecond, &local))
+        return utc;
+    return FileTime{local};
 }
 
 // ---- Checksums --------------------------------------------------------------------------------
@@ -165,16 +172,25 @@ constexpr qint64 kSequentialHintBytes = 1 << 20;
 
 } // namespace
 
+ListedFile ListedFile::At(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return ListedFile{path, FileSize{-1}, FileId{}};
+    return ListedFile{path, FileSize{st.st_size}, FileId{quint64(st.st_dev), quint64(st.st_ino)}};
+}
+
 // O_NONBLOCK keeps a FIFO that took the file's place from blocking the open; on the regular file
 // that the descriptor is then checked to be, it changes nothing, so it stays set.
-UniqueFd OpenListedFile(const QByteArray& path, FileSize expectedSize)
+UniqueFd OpenListedFile(const ListedFile& file)
 {
-    UniqueFd fd(RetryOnEintr(
-        [&] { return ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    UniqueFd fd(OpenWaitingForDescriptors(file.path.constData(),
+                                          O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
     if (!fd.isValid())
         return {};
     struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != expectedSize.bytes)
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.size.bytes ||
+        FileId{quint64(st.st_dev), quint64(st.st_ino)} != file.id)
         return {};
     return fd;
 }
@@ -194,12 +210,12 @@ qint64 ReadFull(int fd, char* buffer, qint64 count)
     return done;
 }
 
-ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest,
-                             std::span<char> buffer)
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer)
 {
+    const FileSize expectedSize = file.size;
     if (buffer.empty())
         return ReadResult::Failed;
-    const UniqueFd fd = OpenListedFile(path, expectedSize);
+    const UniqueFd fd = OpenListedFile(file);
     if (!fd.isValid())
         return ReadResult::Failed;
     if (expectedSize.bytes >= kSequentialHintBytes)
@@ -225,19 +241,20 @@ ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, Cont
     return ReadResult::Ok;
 }
 
-ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest)
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest)
 {
     char* buffer = ThreadReadBuffer();
     if (!buffer)
         return ReadResult::Failed;
-    return ReadContentDigest(path, expectedSize, digest, std::span<char>(buffer, size_t(kReadBufferSize)));
+    return ReadContentDigest(file, digest, std::span<char>(buffer, size_t(kReadBufferSize)));
 }
 
-ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* buffer, qsizetype count)
+ReadResult ReadFirstBlock(const ListedFile& file, char* buffer, qsizetype count)
 {
+    const FileSize expectedSize = file.size;
     if (!buffer || count < 0)
         return ReadResult::Failed;
-    const UniqueFd fd = OpenListedFile(path, expectedSize);
+    const UniqueFd fd = OpenListedFile(file);
     if (!fd.isValid())
         return ReadResult::Failed;
     const qint64 wanted = std::min<qint64>(count, expectedSize.bytes);
@@ -314,7 +331,7 @@ bool FileRecord::ComputeChecksums()
 {
     if (state_ == ChecksumState::NotComputed) {
         ContentDigest digest;
-        SetChecksums(ReadContentDigest(path(), size, digest), digest);
+        SetChecksums(ReadContentDigest(listed(), digest), digest);
     }
     return state_ == ChecksumState::Computed;
 }

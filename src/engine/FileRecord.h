@@ -41,22 +41,31 @@ quint32 ByteSumUpdate(quint32 sum, const void* bytes, qsizetype count);
 // The size of the per-thread read buffer (chosen by measuring, see bench/ChecksumBench.cpp).
 inline constexpr qsizetype kReadBufferSize = 256 * 1024;
 
-// Reads a whole file and computes its digest, checking that it is still a regular file of
-// `expectedSize` bytes. Never blocks on a FIFO that took the file's place. The read buffer is
-// per thread.
-ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest);
+// A file as the walk listed it. Reading it again by its path must find that very file: the same
+// device and inode (a name swapped for a link to another file is another file) and the same size.
+struct ListedFile {
+    QByteArray path;
+    FileSize size;
+    FileId id;
+
+    // The file at `path` now (a link is not followed); size -1 when there is none.
+    static ListedFile At(const QByteArray& path);
+};
+
+// Reads a whole listed file and computes its digest. Never blocks on a FIFO that took the file's
+// place. The read buffer is per thread. Throws OutOfDescriptors when no file can be opened.
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest);
 
 // The same with a caller's buffer (for measuring buffer sizes).
-ReadResult ReadContentDigest(const QByteArray& path, FileSize expectedSize, ContentDigest& digest,
-                             std::span<char> buffer);
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer);
 
-// Reads at most `count` bytes from the start of a file of `expectedSize` bytes into `buffer`,
-// which must hold `count` bytes. Fails like ReadContentDigest does.
-ReadResult ReadFirstBlock(const QByteArray& path, FileSize expectedSize, char* buffer, qsizetype count);
+// Reads at most `count` bytes from the start of a listed file into `buffer`, which must hold
+// `count` bytes. Fails like ReadContentDigest does.
+ReadResult ReadFirstBlock(const ListedFile& file, char* buffer, qsizetype count);
 
-// Opens `path` for reading only when it is still a regular file of the listed size; an invalid
-// descriptor otherwise. Never blocks on a FIFO that took the file's place.
-UniqueFd OpenListedFile(const QByteArray& path, FileSize expectedSize);
+// Opens a listed file for reading only when it is still that file; an invalid descriptor
+// otherwise. Never follows a link, never blocks on a FIFO. Throws OutOfDescriptors.
+UniqueFd OpenListedFile(const ListedFile& file);
 // Fills `buffer` as far as the file goes: returns the bytes read, or -1 on a read error.
 qint64 ReadFull(int fd, char* buffer, qint64 count);
 
@@ -74,6 +83,7 @@ public:
     FileRecord(const ListingEntry& entry, FolderText folder, quint32 nameOffset, quint16 nameLength);
 
     QByteArray path() const;
+    ListedFile listed() const { return ListedFile{path(), size, id}; }
     QByteArrayView folder() const { return folder_.folder(); }
     QByteArrayView name() const { return QByteArrayView(folder_.nameAt(nameOffset_), nameLength_); }
 

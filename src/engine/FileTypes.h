@@ -6,6 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <functional>
+#include <limits>
 
 namespace gemmary {
 
@@ -21,15 +22,31 @@ struct FileTime {
     static constexpr qint64 kUnixEpochTicks = 116444736000000000LL;
     static constexpr qint64 kTicksPerSecond = 10000000LL;
 
+    // A time past either end of the range (a file stamped far beyond the year 30828 by a file
+    // system with 64-bit seconds) becomes the end it passed, as a typed date bound does.
     static constexpr FileTime fromUnix(qint64 seconds, qint64 nanoseconds)
     {
-        return FileTime{kUnixEpochTicks + seconds * kTicksPerSecond + nanoseconds / 100};
+        constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+        constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+        constexpr qint64 kEpochSeconds = kUnixEpochTicks / kTicksPerSecond; // a whole number
+        if (seconds > kMax / kTicksPerSecond - kEpochSeconds)
+            return FileTime{kMax};
+        if (seconds < kMin / kTicksPerSecond - kEpochSeconds)
+            return FileTime{kMin};
+        const qint64 ticks = (seconds + kEpochSeconds) * kTicksPerSecond;
+        const qint64 fraction = nanoseconds / 100;
+        if (fraction > 0 && ticks > kMax - fraction)
+            return FileTime{kMax};
+        if (fraction < 0 && ticks < kMin - fraction)
+            return FileTime{kMin};
+        return FileTime{ticks + fraction};
     }
     constexpr qint64 toUnixSeconds() const
     {
-        // Floor division, so that times before 1970 land on the right second.
-        const qint64 t = ticks - kUnixEpochTicks;
-        return t >= 0 ? t / kTicksPerSecond : -((-t + kTicksPerSecond - 1) / kTicksPerSecond);
+        // Floor division, so that times before 1970 land on the right second; the unix epoch is a
+        // whole number of seconds, so it can be taken off after the division without overflow.
+        const qint64 wholeSeconds = ticks / kTicksPerSecond - (ticks % kTicksPerSecond < 0 ? 1 : 0);
+        return wholeSeconds - kUnixEpochTicks / kTicksPerSecond;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/FileWalker.h"
 
+#include "engine/Descriptors.h"
 #include "engine/MountTable.h"
 #include "engine/PathExpansion.h"
 #include "engine/Posix.h"
@@ -87,7 +88,7 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
     fileMask_ = fileMask;
     filter_ = &filter;
     user_ = ::geteuid();
-    entered_.clear();
+    walked_.clear();
 
     for (const QByteArray& entry : paths) {
         if (cancel_.isCancelled())
@@ -113,6 +114,7 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
 void FileWalker::WalkRoot(const QByteArray& root)
 {
     masks_.Build(fileMask_, root);
+    entered_.clear();
     folderCount_ = 1;
     pendingFolders_.clear();
     WalkFolder(root, true);
@@ -134,8 +136,7 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
     if (!copy.endsWith('/'))
         copy.append('/');
 
-    UniqueFd dir(RetryOnEintr(
-        [&] { return ::open(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY); }));
+    UniqueFd dir(OpenWaitingForDescriptors(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
     if (!dir.isValid()) {
         ++stats_.foldersSkipped;
         if (!isRoot)
@@ -147,9 +148,23 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
         ++stats_.foldersSkipped;
         return;
     }
-    // A folder met again (a symlink loop, a bind mount, an overlapping path entry) adds nothing.
-    if (mounts_.IsVirtualDevice(st.st_dev) || !entered_.insert(FileId{quint64(st.st_dev), quint64(st.st_ino)}).second)
+    // Under one root a folder met again (a symlink loop, a bind mount) adds nothing. A folder an
+    // earlier root walked is walked again only when the masks have folder parts: they match
+    // relative to the root, so this root may keep other files there. The files that already have a
+    // record keep that one.
+    const FileId id{quint64(st.st_dev), quint64(st.st_ino)};
+    if (mounts_.IsVirtualDevice(st.st_dev) || !entered_.insert(id).second)
         return;
+    std::vector<RecordRange>& walks = walked_[id];
+    if (!walks.empty() && !masks_.hasFolderParts())
+        return;
+    recorded_.clear();
+    for (const RecordRange& range : walks)
+        for (quint32 i = range.first; i < range.first + range.count; ++i) {
+            const QByteArrayView name = records_[i].name();
+            recorded_.insert(std::string_view(name.data(), size_t(name.size())));
+        }
+    const auto firstRecord = quint32(records_.size());
     if (!isRoot)
         ++folderCount_;
     ++stats_.foldersVisited;
@@ -172,6 +187,7 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
     }
     dir.reset();
     currentFolder_ = FolderText();
+    walks.push_back(RecordRange{firstRecord, quint32(records_.size()) - firstRecord});
 
     for (auto it = subfolders_.rbegin(); it != subfolders_.rend(); ++it)
         pendingFolders_.push_back(std::move(*it));
@@ -276,7 +292,7 @@ void FileWalker::AddFile(std::string_view name, const EntryStat& st)
     entry_.writeTime = st.writeTime;
     entry_.size = FileSize{st.size};
     entry_.id = st.id;
-    if (filter_->Rejects(entry_))
+    if (filter_->Rejects(entry_) || recorded_.contains(name))
         return;
     records_.emplace_back(entry_, currentFolder_, quint32(name.data() - names_.data()), quint16(name.size()));
     progress_.Found(qsizetype(records_.size()), folderCount_);

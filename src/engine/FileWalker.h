@@ -12,6 +12,7 @@
 
 #include <string_view>
 #include <sys/types.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -33,7 +34,8 @@ public:
                const MountTable& mounts);
 
     // Walks every path entry (already cut with SplitList) and appends one record per kept file.
-    // Returns the number of records in `records` afterwards.
+    // Returns the number of records in `records` afterwards. Throws OutOfDescriptors when no
+    // folder can be opened for want of descriptors (a folder passed over would be a silent loss).
     qsizetype Collect(const QList<QByteArray>& paths, const QByteArray& fileMask, const FileFilter& filter);
 
     const WalkStats& stats() const { return stats_; }
@@ -69,7 +71,17 @@ private:
     qint32 folderCount_ = 0;
     uid_t user_ = 0;
 
-    std::unordered_set<FileId, FileIdHash> entered_; // folders entered during this collection
+    // Records [first, first + count) came from one listing of a folder.
+    struct RecordRange {
+        quint32 first = 0;
+        quint32 count = 0;
+    };
+
+    std::unordered_set<FileId, FileIdHash> entered_; // folders entered under the current root
+    // Folders walked under earlier roots of this collection, with the records each walk added. A
+    // later root walks such a folder again only when its masks could answer differently there.
+    std::unordered_map<FileId, std::vector<RecordRange>, FileIdHash> walked_;
+    std::unordered_set<std::string_view> recorded_; // names of the folder being listed that have a record
     std::vector<QByteArray> pendingFolders_;          // a stack: the next folder to walk is last
     std::vector<QByteArray> subfolders_;              // of the folder being listed, in order
     std::vector<char> listing_;                       // getdents64 buffer

@@ -1,5 +1,6 @@
 #include "engine/SearchDriver.h"
 
+#include "engine/Descriptors.h"
 #include "engine/DuplicateStages.h"
 #include "engine/Progress.h"
 #include "engine/Texts.h"
@@ -26,6 +27,13 @@ private:
 
 } // namespace
 
+QString OutOfDescriptorsText(const QByteArray& path)
+{
+    return QStringLiteral("The search stopped: no more files could be opened (at %1). Close other programs "
+                          "or raise the limit on open files (ulimit -n), then search again.")
+        .arg(QString::fromUtf8(path));
+}
+
 SearchDriver::SearchDriver(const MountTable& mounts, ProgressSink& progress, SearchLog& log, const CancelFlag& cancel,
                            int threads)
     : mounts_(mounts), progress_(progress), log_(log), cancel_(cancel), threads_(threads)
@@ -34,6 +42,20 @@ SearchDriver::SearchDriver(const MountTable& mounts, ProgressSink& progress, Sea
 
 SearchResult SearchDriver::Run(const SearchRequest& request)
 {
+    try {
+        return RunStages(request);
+    } catch (const OutOfDescriptors& e) {
+        SearchResult failed;
+        failed.outcome = SearchResult::Outcome::Failed;
+        failed.error = OutOfDescriptorsText(e.path());
+        return failed;
+    }
+}
+
+SearchResult SearchDriver::RunStages(const SearchRequest& request)
+{
+    // The soft limit on open files is often far below what the system allows this process.
+    RaiseOpenFileLimit();
     SearchResult result;
     FileRecords records;
     {
@@ -59,6 +81,7 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
 
     CountingLog log(log_);
     WorkerPool pool(threads_);
+    DescriptorBudget descriptors(DescriptorBudget::Available());
     for (std::size_t next = 0; next < buckets.size();) {
         if (cancel_.isCancelled())
             break;
@@ -73,8 +96,8 @@ SearchResult SearchDriver::Run(const SearchRequest& request)
             batch.push_back(std::move(buckets[next++]));
         }
 
-        auto alive = SplitByFirstBlock(records, batch, pool, cancel_, log);
-        alive = ComputeFullChecksums(records, alive, pool, cancel_, log);
+        auto alive = SplitByFirstBlock(records, batch, pool, descriptors, cancel_, log);
+        alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log);
         if (cancel_.isCancelled())
             break; // this batch's groups may be incomplete
         for (const Bucket& group : FormGroups(records, std::move(alive))) {

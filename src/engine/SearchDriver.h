@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QString>
 
 #include <vector>
 
@@ -25,9 +26,12 @@ struct DuplicateGroup {
 };
 
 struct SearchResult {
-    enum class Outcome { Completed, CancelledWhileCollecting, CancelledWhileScanning };
+    // Failed: the search could not go on (it ran out of open files); `error` says why, and the
+    // groups found before are not shown, since they may lack copies.
+    enum class Outcome { Completed, CancelledWhileCollecting, CancelledWhileScanning, Failed };
 
     Outcome outcome = Outcome::Completed;
+    QString error;
     std::vector<DuplicateGroup> groups; // by size, largest first; equal sizes in walk order
     qint32 duplicateCount = 0;          // files that are not the first of their group
     qint64 duplicateBytes = 0;          // the space those files take
@@ -42,6 +46,9 @@ struct SearchRequest {
     FileFilter filter;
 };
 
+// What a search that ran out of open files says.
+QString OutOfDescriptorsText(const QByteArray& path);
+
 class SearchDriver {
 public:
     // `threads` 0 = one per processor this process may use.
@@ -54,6 +61,8 @@ public:
     void SetBatchLimits(std::size_t files, qint64 bytes) { batchFiles_ = files, batchBytes_ = bytes; }
 
 private:
+    SearchResult RunStages(const SearchRequest& request);
+
     const MountTable& mounts_;
     ProgressSink& progress_;
     SearchLog& log_;

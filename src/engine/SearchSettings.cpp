@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <limits>
@@ -30,11 +31,25 @@ const QString SkipFilesMask = QStringLiteral("Options/Skip Files Mask");
 const QString IgnoreAttributes = QStringLiteral("Options/Ignore Attributes");
 } // namespace Key
 
-// A text value; anything else (a byte block, a comma list QSettings made of it) is the wrong kind.
+// A text value. A text holding bytes that are not UTF-8 (U+DC80..U+DCFF, see PathText.h) is kept
+// as the block of its bytes, since the file's UTF-8 could not hold them; a block that is valid
+// UTF-8 was never written so, and like any other kind of value is the wrong kind.
 QString ReadText(const QSettings& profile, const QString& key, const QString& fallback)
 {
     const QVariant value = profile.value(key);
-    return value.typeId() == QMetaType::QString ? value.toString() : fallback;
+    if (value.typeId() == QMetaType::QString)
+        return value.toString();
+    if (value.typeId() == QMetaType::QByteArray && !IsValidUtf8(value.toByteArray()))
+        return DecodePath(value.toByteArray());
+    return fallback;
+}
+
+QVariant TextValue(const QString& text)
+{
+    const QByteArray bytes = EncodePath(text);
+    if (IsValidUtf8(bytes))
+        return text;
+    return bytes;
 }
 
 // A 32-bit word, signed or not as the caller takes it. A file read afresh holds digits as text;
@@ -150,9 +165,9 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
     const bool readFailed = profile.status() == QSettings::FormatError;
     const FileStamp before = StampOf(profile.fileName());
 
-    profile.setValue(Key::Drives, settings.drives);
-    profile.setValue(Key::FileMask, settings.fileMask);
-    profile.setValue(Key::LastSaveFile, settings.lastSaveFile);
+    profile.setValue(Key::Drives, TextValue(settings.drives));
+    profile.setValue(Key::FileMask, TextValue(settings.fileMask));
+    profile.setValue(Key::LastSaveFile, TextValue(settings.lastSaveFile));
     profile.setValue(Key::ReverseFilters, filter.reverseFilters);
     profile.setValue(Key::MinSizeFilter, Block(filter.minSizeFilter.bytes));
     profile.setValue(Key::MaxSizeFilter, Block(filter.maxSizeFilter.bytes));
@@ -169,9 +184,18 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
 
 std::unique_ptr<QSettings> OpenUserProfile()
 {
-    // On Linux the native format is INI too; only it names the file Gemmary.conf (IniFormat
-    // would say Gemmary.ini).
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, kOrganisation, kApplication);
+    // Named as QSettings names the user's file for the organisation and application; the file
+    // alone, without the organisation-wide and system-wide files it would also read.
+    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' + kOrganisation
+        + u'/' + kApplication + QStringLiteral(".conf");
+    // Opening a FIFO blocks until a writer comes, and a device may never end: only a regular file
+    // (or a link to one) is a profile. Anything else reads as the defaults and cannot be saved
+    // over: a name below a file that is no folder can be neither read nor made.
+    struct stat st{};
+    if (stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        path += u'/' + kApplication + QStringLiteral(".conf");
+    // On Linux the native format is INI.
+    return std::make_unique<QSettings>(path, QSettings::NativeFormat);
 }
 
 SearchSettings LoadUserSearchSettings()

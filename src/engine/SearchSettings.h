@@ -27,10 +27,14 @@ struct SearchSettings {
 // Load never fails: what cannot be read takes its default. An empty path list becomes the mount
 // points of the local fixed disks of `mounts`.
 SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts);
-// Writes all ten values. Returns false when the profile could not be written (nothing else is lost).
+// Writes all ten values. A text is written as plain text, or, when it holds bytes that are not
+// UTF-8 (U+DC80..U+DCFF, see PathText.h), as the block of its bytes, so that any path reads back
+// exactly. Returns false when the profile could not be written (nothing else is lost).
 bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings);
 
 // The user's profile: ~/.config/Brellow Software Inc./Gemmary.conf ($XDG_CONFIG_HOME honoured).
+// Only a regular file is read; a FIFO or device there gives a profile that reads as the defaults
+// and cannot be saved.
 std::unique_ptr<QSettings> OpenUserProfile();
 // Convenience for the programs: the user's profile file and this machine's mount table.
 SearchSettings LoadUserSearchSettings();

@@ -3,6 +3,8 @@
 #include "engine/Progress.h"
 
 #include <sched.h>
+#include <system_error>
+#include <utility>
 
 namespace gemmary {
 
@@ -20,12 +22,21 @@ int WorkerPool::AvailableProcessors()
     return n > 0 ? int(n) : 1;
 }
 
-WorkerPool::WorkerPool(int threads)
+WorkerPool::WorkerPool(int threads, const ThreadStarter& start)
 {
     if (threads <= 0)
         threads = AvailableProcessors();
-    for (int i = 1; i < threads; ++i)
-        workers_.emplace_back([this] { WorkerLoop(); });
+    workers_.reserve(std::size_t(threads - 1));
+    for (int i = 1; i < threads; ++i) {
+        try {
+            if (start)
+                workers_.push_back(start([this] { WorkerLoop(); }));
+            else
+                workers_.emplace_back([this] { WorkerLoop(); });
+        } catch (const std::system_error&) {
+            break; // a process or user limit: fewer threads, the same results
+        }
+    }
 }
 
 WorkerPool::~WorkerPool()
@@ -41,18 +52,21 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::Drain()
 {
-    std::unique_lock lock(mutex_);
-    while (job_ && next_ < count_ && !(cancel_ && cancel_->isCancelled())) {
-        const auto* job = job_;
-        const qsizetype i = next_++;
-        ++busy_;
-        lock.unlock();
-        (*job)(i);
-        lock.lock();
-        --busy_;
+    for (;;) {
+        if (failed_.load(std::memory_order_relaxed) || (cancel_ && cancel_->isCancelled()))
+            return;
+        const qsizetype i = next_.fetch_add(1, std::memory_order_relaxed);
+        if (i >= count_)
+            return;
+        try {
+            (*job_)(i);
+        } catch (...) {
+            std::lock_guard lock(mutex_);
+            if (!failure_)
+                failure_ = std::current_exception();
+            failed_.store(true, std::memory_order_relaxed);
+        }
     }
-    if (busy_ == 0)
-        done_.notify_all();
 }
 
 void WorkerPool::WorkerLoop()
@@ -65,8 +79,14 @@ void WorkerPool::WorkerLoop()
             if (stopping_)
                 return;
             seen = generation_;
+            if (!job_)
+                continue; // woken after that loop had ended
+            ++busy_;
         }
         Drain();
+        std::lock_guard lock(mutex_);
+        if (--busy_ == 0)
+            done_.notify_all();
     }
 }
 
@@ -79,19 +99,22 @@ void WorkerPool::Run(qsizetype count, const std::function<void(qsizetype)>& fn, 
         job_ = &fn;
         cancel_ = cancel;
         count_ = count;
-        next_ = 0;
-        busy_ = 0;
+        next_.store(0, std::memory_order_relaxed);
+        failed_.store(false, std::memory_order_relaxed);
+        failure_ = nullptr;
+        busy_ = 1; // the calling thread
         ++generation_;
     }
     if (count > 1)
         wake_.notify_all();
     Drain();
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [&] {
-        return busy_ == 0 && (next_ >= count_ || (cancel_ && cancel_->isCancelled()));
-    });
+    --busy_;
+    done_.wait(lock, [&] { return busy_ == 0; });
     job_ = nullptr;
     cancel_ = nullptr;
+    if (std::exception_ptr failure = std::exchange(failure_, nullptr))
+        std::rethrow_exception(failure);
 }
 
 } // namespace gemmary

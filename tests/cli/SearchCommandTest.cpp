@@ -11,6 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
 namespace gemmary {
 namespace {
 
@@ -60,9 +68,15 @@ std::vector<std::vector<QByteArray>> ParseCsv(const QByteArray& text)
 
 class SearchCommandTest : public ::testing::Test {
 protected:
-    CliRun Cli(const QList<QByteArray>& args)
+    // `openFiles` > 0 runs the program under that limit on open files (soft and hard, as `ulimit -n`).
+    CliRun Cli(const QList<QByteArray>& args, rlim_t openFiles = 0)
     {
         QProcess process;
+        if (openFiles > 0)
+            process.setChildProcessModifier([openFiles] {
+                const struct rlimit limit {openFiles, openFiles};
+                ::setrlimit(RLIMIT_NOFILE, &limit);
+            });
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
@@ -87,6 +101,137 @@ protected:
     QTemporaryDir home;
     TempTree tree;
 };
+
+// Where the child's standard output goes in the write-error tests.
+enum class Stdout { DevFull, Closed, PipeWithoutReader, FileOverSizeLimit };
+
+struct WriteErrorCase {
+    const char* name;
+    Stdout target;
+    QList<QByteArray> args; // after the command's tree is appended
+    const char* cause;      // strerror text the message must name
+};
+
+void PrintTo(const WriteErrorCase& c, std::ostream* os) { *os << c.name; }
+
+class SearchCommandWriteErrorTest : public SearchCommandTest,
+                                    public ::testing::WithParamInterface<WriteErrorCase> {
+protected:
+    // Runs the program by fork and exec, with SIGPIPE ignored as a caller may leave it, and
+    // standard output set up as `target` says. Only the exit status and stderr come back.
+    CliRun RunWithStdout(const QList<QByteArray>& args, Stdout target)
+    {
+        QList<QByteArray> argStore{GEMMARY_CLI_PATH};
+        argStore += args;
+        std::vector<char*> argv;
+        for (QByteArray& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        QList<QByteArray> envStore{"HOME=" + QFile::encodeName(home.path()),
+                                   "XDG_CONFIG_HOME=" + QFile::encodeName(home.path()) + "/config",
+                                   "LC_ALL=C.UTF-8", "ASAN_OPTIONS=detect_leaks=0"};
+        std::vector<char*> envp;
+        for (QByteArray& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        int outFd = -1;
+        int pipeFds[2] = {-1, -1};
+        if (target == Stdout::DevFull)
+            outFd = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (target == Stdout::FileOverSizeLimit)
+            outFd = ::open(tree.path("out.bin").constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (target == Stdout::PipeWithoutReader) {
+            EXPECT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+            ::close(pipeFds[0]);
+            outFd = pipeFds[1];
+        }
+        int errPipe[2];
+        EXPECT_EQ(::pipe2(errPipe, O_CLOEXEC), 0);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::signal(SIGPIPE, SIG_IGN);
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (target == Stdout::FileOverSizeLimit) {
+                const rlimit limit{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (outFd >= 0)
+                ::dup2(outFd, STDOUT_FILENO);
+            else
+                ::close(STDOUT_FILENO);
+            ::dup2(errPipe[1], STDERR_FILENO);
+            ::execve(argv[0], argv.data(), envp.data());
+            ::_exit(127);
+        }
+        if (outFd >= 0)
+            ::close(outFd);
+        ::close(errPipe[1]);
+        CliRun run;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(errPipe[0], buffer, sizeof buffer)) > 0;)
+            run.err.append(buffer, n);
+        ::close(errPipe[0]);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return run;
+    }
+};
+
+TEST_P(SearchCommandWriteErrorTest, FailsWithTheCause)
+{
+    // Enough groups that the output passes the stream's buffer and the size limit.
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray name = QByteArray::number(i).rightJustified(40, '0');
+        tree.file("t/" + name + ".a", "contents " + QByteArray::number(i));
+        tree.file("t/" + name + ".b", "contents " + QByteArray::number(i));
+    }
+    QList<QByteArray> args = GetParam().args;
+    args += tree.path("t");
+    const CliRun run = RunWithStdout(args, GetParam().target);
+    EXPECT_EQ(run.status, 1) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("could not write")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains(GetParam().cause)) << run.err.constData();
+    EXPECT_FALSE(run.err.contains("duplicate file(s) found")) << run.err.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, SearchCommandWriteErrorTest,
+    ::testing::Values(
+        WriteErrorCase{"TextToDevFull", Stdout::DevFull, {"search", "--no-profile"}, "No space left on device"},
+        WriteErrorCase{"JsonToDevFull", Stdout::DevFull, {"search", "--no-profile", "--format", "json"},
+                       "No space left on device"},
+        WriteErrorCase{"CsvToDevFull", Stdout::DevFull, {"search", "--no-profile", "--format", "csv"},
+                       "No space left on device"},
+        WriteErrorCase{"ListToDevFull", Stdout::DevFull, {"list", "--no-profile"}, "No space left on device"},
+        WriteErrorCase{"JsonPastTheFileSizeLimit", Stdout::FileOverSizeLimit,
+                       {"search", "--no-profile", "--format", "json"}, "File too large"},
+        WriteErrorCase{"TextToAClosedStdout", Stdout::Closed, {"search", "--no-profile"}, "Bad file descriptor"},
+        WriteErrorCase{"ListToAClosedStdout", Stdout::Closed, {"list", "--no-profile"}, "Bad file descriptor"},
+        WriteErrorCase{"JsonToAPipeWithoutReader", Stdout::PipeWithoutReader,
+                       {"search", "--no-profile", "--format", "json"}, "Broken pipe"},
+        WriteErrorCase{"ListToAPipeWithoutReader", Stdout::PipeWithoutReader, {"list", "--no-profile"},
+                       "Broken pipe"}),
+    [](const ::testing::TestParamInfo<WriteErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SearchCommandTest, SmallOutputStillReachesAFullDeviceAsAFailure)
+{
+    // Output that fits the stream's buffer fails only at the last flush.
+    tree.file("a", "x");
+    tree.file("b", "x");
+    QProcess process;
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(GEMMARY_CLI_PATH), {QStringLiteral("list"), QStringLiteral("--no-profile"),
+                                                      QString::fromUtf8(tree.root())});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_TRUE(process.readAllStandardError().contains("No space left on device"));
+}
 
 TEST_F(SearchCommandTest, JsonListsGroupsWithTotals)
 {
@@ -170,6 +315,9 @@ TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
     const Case cases[] = {
         {{"--min-size", "10 KB"}, "Invalid file size!"},
         {{"--min-size", "K"}, "Invalid file size!"},
+        {{"--max-size", "-5"}, "Invalid file size!"},
+        {{"--max-size", "99999999999999999999"}, "Invalid file size!"},
+        {{"--since", "1/1/x"}, "Invalid date"},
         {{"--min-size", "500", "--max-size", "100"}, "Invalid file size!"},
         {{"--since", "not a date"}, "Invalid date"},
         {{"--attributes", "hidden=maybe"}, "Invalid attribute"},
@@ -185,6 +333,17 @@ TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
         EXPECT_TRUE(run.out.isEmpty());
     }
+}
+
+TEST_F(SearchCommandTest, AMessageQuotesTheValueByteForByte)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" search --no-profile --format \"$(printf 'x\\377')\" /"),
+                 QStringLiteral(GEMMARY_CLI_PATH)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(shell.exitCode(), 2);
+    EXPECT_TRUE(shell.readAllStandardError().contains("Unknown format \"x\xff\""));
 }
 
 TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
@@ -204,6 +363,53 @@ TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("size")].toInteger(), 100);
 }
 
+TEST_F(SearchCommandTest, AProfileThatIsAFifoIsPassedOver)
+{
+    const auto a = tree.file("a.txt", "dup");
+    QDir().mkpath(home.path() + QStringLiteral("/config/Brellow Software Inc."));
+    const QByteArray fifo = QFile::encodeName(home.path() + QStringLiteral("/config/Brellow Software Inc./Gemmary.conf"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+
+    const CliRun run = Cli({"list", tree.root()});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, a + "\n");
+}
+
+TEST_F(SearchCommandTest, SizeBoundsReachPastTwoGigabytes)
+{
+    const auto big = tree.file("big.bin", "");
+    ASSERT_EQ(::truncate(big.constData(), 2500000000LL), 0); // sparse: no disk space taken
+    const auto small = tree.file("small.bin", "x");
+
+    const CliRun under = Cli({"list", "--no-profile", "--max-size", "3000000000", tree.root()});
+    ASSERT_EQ(under.status, 0) << under.err.constData();
+    EXPECT_EQ(under.out, big + "\n" + small + "\n");
+    const CliRun over = Cli({"list", "--no-profile", "--min-size", "2400000K", tree.root()});
+    EXPECT_EQ(over.out, big + "\n");
+}
+
+TEST_F(SearchCommandTest, AModificationTimeFarInTheFutureIsNotInThePast)
+{
+    // Only a file system with 64-bit seconds keeps such a time; tmpfs does.
+    QTemporaryDir shm(QStringLiteral("/dev/shm/gemmary-test-XXXXXX"));
+    if (!shm.isValid())
+        GTEST_SKIP() << "no /dev/shm";
+    const QByteArray root = QFile::encodeName(shm.path()) + '/';
+    const QByteArray file = root + "future.txt";
+    QFile(QString::fromUtf8(file)).open(QIODevice::WriteOnly);
+    const timespec times[2] = {{9999999999999, 0}, {9999999999999, 0}};
+    struct stat st{};
+    if (::utimensat(AT_FDCWD, file.constData(), times, 0) != 0 || ::stat(file.constData(), &st) != 0
+        || st.st_mtim.tv_sec != 9999999999999)
+        GTEST_SKIP() << "this tmpfs clamps times";
+
+    const CliRun since = Cli({"list", "--no-profile", "--since", "%%today", root});
+    ASSERT_EQ(since.status, 0) << since.err.constData();
+    EXPECT_EQ(since.out, file + "\n");
+    const CliRun until = Cli({"list", "--no-profile", "--until", "%%today", root});
+    EXPECT_EQ(until.out, "");
+}
+
 TEST_F(SearchCommandTest, WithoutPathsTheSavedProfileIsUsed)
 {
     tree.file("a.txt", "dup");
@@ -216,6 +422,25 @@ TEST_F(SearchCommandTest, WithoutPathsTheSavedProfileIsUsed)
     const QJsonArray groups = QJsonDocument::fromJson(run.out).object()[QStringLiteral("groups")].toArray();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("files")].toArray().size(), 2);
+}
+
+// Files are never passed over for want of descriptors, whatever the thread count. (Running out
+// altogether fails the search: see DescriptorsTest. It is not tried here, since the sanitizers
+// themselves need descriptors to work.)
+TEST_F(SearchCommandTest, FewOpenFilesAndManyThreadsStillFindEveryCopy)
+{
+    // 30 sizes of 16 equal large files each: read side by side, they want 16 descriptors a group.
+    for (int g = 0; g < 30; ++g)
+        for (int f = 0; f < 16; ++f)
+            tree.file("g" + QByteArray::number(g) + "/f" + QByteArray::number(f),
+                      QByteArray(20000 + g, char('a' + g)));
+    for (const rlim_t limit : {rlim_t(12), rlim_t(32), rlim_t(64)}) {
+        const CliRun run = Cli({"search", "--no-profile", "--threads", "64", "--format", "json", tree.root()}, limit);
+        SCOPED_TRACE(limit);
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_EQ(QJsonDocument::fromJson(run.out).object()["duplicateCount"].toInt(), 30 * 15);
+        EXPECT_FALSE(run.err.contains("could not be read")) << run.err.constData();
+    }
 }
 
 } // namespace

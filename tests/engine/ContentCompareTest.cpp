@@ -15,10 +15,11 @@ class ContentCompareTest : public ::testing::Test {
 protected:
     quint32 Add(const QByteArray& name, const QByteArray& contents)
     {
-        tree.file(name, contents);
+        const QByteArray path = tree.file(name, contents);
         ListingEntry e;
         e.name = name;
         e.size = FileSize{contents.size()};
+        e.id = ListedFile::At(path).id;
         records.emplace_back(e, tree.root());
         return quint32(records.size() - 1);
     }

@@ -36,17 +36,25 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, ParseSizeTest,
     ::testing::Values(SizeCase{"100", 100}, SizeCase{"10K", 10240}, SizeCase{"10k", 10240},
                       SizeCase{"2m", 2097152}, SizeCase{"2M", 2097152}, SizeCase{"10KB", 10240},
-                      SizeCase{"10kilo", 10240}, SizeCase{"  42", 42}, SizeCase{"\t+7", 7},
-                      SizeCase{"-5", -5}, SizeCase{"-1k", -1024}, SizeCase{"", 0},
+                      SizeCase{"10kilo", 10240}, SizeCase{"  42", 42}, SizeCase{"\t+7", 7}, SizeCase{"", 0},
                       SizeCase{"10 KB", std::nullopt}, SizeCase{"10 ", std::nullopt},
                       SizeCase{"K", std::nullopt}, SizeCase{"k", std::nullopt},
-                      SizeCase{" ", std::nullopt}, SizeCase{"-", std::nullopt},
+                      SizeCase{" ", std::nullopt}, SizeCase{"-", std::nullopt}, SizeCase{"+", std::nullopt},
                       SizeCase{"abc", std::nullopt}, SizeCase{"12x", std::nullopt},
-                      SizeCase{"1.5M", std::nullopt}, SizeCase{"99999999999", 2147483647},
-                      SizeCase{"-99999999999", -2147483648LL}, SizeCase{"2147483647", 2147483647},
-                      // K and M keep their full count past the 32-bit range.
-                      SizeCase{"3000000K", 3072000000LL},
-                      SizeCase{"99999999999M", 2147483647LL * 1048576}));
+                      SizeCase{"1.5M", std::nullopt},
+                      // A count of bytes is never negative.
+                      SizeCase{"-5", std::nullopt}, SizeCase{"-1k", std::nullopt}, SizeCase{"-0", std::nullopt},
+                      SizeCase{"-99999999999", std::nullopt},
+                      // The whole 64-bit range, and nothing past it.
+                      SizeCase{"2147483648", 2147483648LL}, SizeCase{"3000000000", 3000000000LL},
+                      SizeCase{"99999999999", 99999999999LL},
+                      SizeCase{"9223372036854775807", kMax}, SizeCase{"9223372036854775808", std::nullopt},
+                      SizeCase{"99999999999999999999999", std::nullopt},
+                      SizeCase{"3000000K", 3072000000LL}, SizeCase{"99999999999M", 99999999999LL * 1048576},
+                      SizeCase{"9007199254740991K", 9007199254740991LL * 1024},
+                      SizeCase{"9007199254740992K", std::nullopt},
+                      SizeCase{"8796093022207M", 8796093022207LL * 1048576},
+                      SizeCase{"8796093022208MB", std::nullopt}));
 
 // ---- reading dates ----
 
@@ -121,7 +129,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"M/d/yyyy", En, "1/32/2003", kDay, {}},
                       DateCase{"M/d/yyyy", En, "13/1/2003", kMonth, {}},
                       DateCase{"M/d/yyyy", En, "0/1/2003", kMonth, {}},
-                      DateCase{"M/d/yyyy", En, "/1/2003", kMonth, {}}, // no digits reads as 0
+                      DateCase{"M/d/yyyy", En, "/1/2003", kDate, {}},
+                      // A number field where no ASCII digit stands is no date, not a 0.
+                      DateCase{"M/d/yyyy", En, "1/2/x", kDate, {}},
+                      DateCase{"M/d/yyyy", En, "1/x/2003", kDate, {}},
+                      DateCase{"M/d/yyyy", En, "1/2/+", kDate, {}},
+                      DateCase{"M/d/yyyy", En, "\xef\xbc\x91/2/2003", kDate, {}}, // fullwidth 1
                       DateCase{"M/d/yyyy", En, "1/2", kDate, {}},
                       DateCase{"M/d/yyyy", En, "1-2-2003", kDate, {}},
                       DateCase{"M/d/yyyy", En, "x/1/2003", kDate, {}},
@@ -156,6 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"dddd, MMMM d, yyyy", En, "Thursday, January 2, 2003", kOk, {2, 1, 2003}},
                       DateCase{"d-MMM-yy", En, "5-feb-03", kOk, {5, 2, 2003}},
                       DateCase{"d-MMM-yy", En, "5-Fbr-03", kDate, {}},
+                      DateCase{"d MMM yyyy", En, "1 Jan x", kDate, {}},
                       DateCase{"yyyy-MM-dd", En, "2003-01-02", kOk, {2, 1, 2003}},
                       // The text ends before the year field.
                       DateCase{"M/d/yyyy", En, "1/2/", kDate, {}},

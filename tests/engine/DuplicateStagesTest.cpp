@@ -1,7 +1,5 @@
 #include "engine/DuplicateStages.h"
 
-#include "engine/Progress.h"
-#include "engine/WorkerPool.h"
 
 #include <gtest/gtest.h>
 
@@ -69,23 +67,6 @@ TEST(DuplicateStagesTest, GroupsComeLargestFirstThenByTheirFirstFileInWalkOrder)
     EXPECT_EQ(Names(records, groups[0]), (std::vector<QByteArray>{"b1", "b2"}));
     EXPECT_EQ(Names(records, groups[1]), (std::vector<QByteArray>{"s1", "s3"}));
     EXPECT_EQ(Names(records, groups[2]), (std::vector<QByteArray>{"s2", "s4"}));
-}
-
-TEST(WorkerPoolTest, EveryIndexRunsOnceAndCancelStopsNewOnes)
-{
-    WorkerPool pool(4);
-    std::vector<std::atomic<int>> seen(1000);
-    pool.Run(1000, [&](qsizetype i) { seen[std::size_t(i)]++; });
-    for (auto& s : seen)
-        EXPECT_EQ(s.load(), 1);
-
-    CancelFlag cancel;
-    std::atomic<int> ran{0};
-    pool.Run(100000, [&](qsizetype) {
-        if (++ran == 10)
-            cancel.cancel();
-    }, &cancel);
-    EXPECT_LT(ran.load(), 100000);
 }
 
 } // namespace

@@ -6,11 +6,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <libdeflate.h>
 
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,7 +156,7 @@ TEST_P(ComputeChecksumsTest, AgreesWithIndependentSums)
     EXPECT_EQ(record.checksum(), ReferenceSum(contents));
     EXPECT_EQ(record.crc(), ReferenceCrc32(contents));
     ContentDigest digest;
-    ASSERT_EQ(ReadContentDigest(PathOf("file.bin"), record.size, digest), ReadResult::Ok);
+    ASSERT_EQ(ReadContentDigest(record.listed(), digest), ReadResult::Ok);
     EXPECT_EQ(digest.sha256, ReferenceSha(contents));
     EXPECT_EQ(digest, DigestOf(contents.constData(), contents.size()));
 }
@@ -290,20 +293,50 @@ TEST_F(FileRecordTest, ReadFirstBlock)
 {
     const QByteArray contents = RandomBytes(10000, 5);
     Write("file", contents);
-    const FileSize size{contents.size()};
+    const ListedFile file = ListedFile::At(PathOf("file"));
     QByteArray buffer(4096, '\0');
-    ASSERT_EQ(ReadFirstBlock(PathOf("file"), size, buffer.data(), buffer.size()), ReadResult::Ok);
+    ASSERT_EQ(ReadFirstBlock(file, buffer.data(), buffer.size()), ReadResult::Ok);
     EXPECT_EQ(buffer, contents.left(4096));
 
     QByteArray whole(20000, '\0');
-    ASSERT_EQ(ReadFirstBlock(PathOf("file"), size, whole.data(), whole.size()), ReadResult::Ok);
+    ASSERT_EQ(ReadFirstBlock(file, whole.data(), whole.size()), ReadResult::Ok);
     EXPECT_EQ(whole.left(contents.size()), contents);
 
-    EXPECT_EQ(ReadFirstBlock(PathOf("file"), FileSize{9999}, whole.data(), whole.size()), ReadResult::Failed);
-    EXPECT_EQ(ReadFirstBlock(PathOf("file"), FileSize{10001}, whole.data(), whole.size()), ReadResult::Failed);
-    EXPECT_EQ(ReadFirstBlock(PathOf("missing"), size, whole.data(), whole.size()), ReadResult::Failed);
+    const auto sized = [&](qint64 bytes) { return ListedFile{file.path, FileSize{bytes}, file.id}; };
+    EXPECT_EQ(ReadFirstBlock(sized(9999), whole.data(), whole.size()), ReadResult::Failed);
+    EXPECT_EQ(ReadFirstBlock(sized(10001), whole.data(), whole.size()), ReadResult::Failed);
+    EXPECT_EQ(ReadFirstBlock(ListedFile{PathOf("missing"), file.size, file.id}, whole.data(), whole.size()),
+              ReadResult::Failed);
     ASSERT_EQ(::mkfifo(PathOf("pipe").constData(), 0600), 0);
-    EXPECT_EQ(ReadFirstBlock(PathOf("pipe"), FileSize{0}, whole.data(), whole.size()), ReadResult::Failed);
+    EXPECT_EQ(ReadFirstBlock(ListedFile::At(PathOf("pipe")), whole.data(), whole.size()), ReadResult::Failed);
+}
+
+// A name that now leads to another file (its partner, say) is not the file that was listed: read
+// as it, the two would be reported as copies of each other, and deleting one would lose both.
+TEST_F(FileRecordTest, ANameSwappedForAnotherFileIsNotRead)
+{
+    const QByteArray contents = RandomBytes(3000, 9);
+    Write("x", contents);
+    Write("y", contents);
+    const ListedFile x = ListedFile::At(PathOf("x"));
+    QByteArray buffer(contents.size(), '\0');
+    ContentDigest digest;
+    ASSERT_EQ(ReadFirstBlock(x, buffer.data(), buffer.size()), ReadResult::Ok);
+    // Kept by another name, so that the new file below cannot be given its inode number.
+    ASSERT_EQ(::link(PathOf("x").constData(), PathOf("x.kept").constData()), 0);
+
+    const std::function<void()> swaps[] = {
+        [&] { ASSERT_EQ(::symlink(PathOf("y").constData(), PathOf("x").constData()), 0); },
+        [&] { ASSERT_EQ(::link(PathOf("y").constData(), PathOf("x").constData()), 0); },
+        [&] { Write("x", contents); }, // a new file of the same bytes: changed since the walk
+    };
+    for (const auto& swap : swaps) {
+        ::unlink(PathOf("x").constData());
+        swap();
+        EXPECT_EQ(ReadFirstBlock(x, buffer.data(), buffer.size()), ReadResult::Failed);
+        EXPECT_EQ(ReadContentDigest(x, digest), ReadResult::Failed);
+        EXPECT_FALSE(OpenListedFile(x).isValid());
+    }
 }
 
 TEST_F(FileRecordTest, SetChecksumsFromElsewhere)
@@ -380,19 +413,49 @@ TEST(UtcToLocalTest, TransitionOffTheHourIsExact)
 
 TEST(FileRecordTimesTest, MissingCreationAndAccessTimesBecomeTheWriteTime)
 {
+    // A zone away from UTC, so that a record keeping UTC would show; instants no other test
+    // converts (the offsets are remembered per hour and thread).
+    const ScopedTimeZone zone("JST-9");
     ListingEntry entry;
     entry.name = "f";
     entry.writeTime = FileTime::fromUnix(1700000000, 123456700);
     FileRecord record(entry, "/tmp/");
-    EXPECT_EQ(record.writeTime, UtcToLocal(entry.writeTime));
+    EXPECT_EQ(record.writeTime.ticks - entry.writeTime.ticks, 9 * kHour);
     EXPECT_EQ(record.creationTime, record.writeTime);
     EXPECT_EQ(record.accessTime, record.writeTime);
 
     entry.creationTime = FileTime::fromUnix(1600000000, 0);
     entry.accessTime = FileTime::fromUnix(1750000000, 0);
     const FileRecord timed(entry, "/tmp/");
-    EXPECT_EQ(timed.creationTime, UtcToLocal(entry.creationTime));
-    EXPECT_EQ(timed.accessTime, UtcToLocal(entry.accessTime));
+    EXPECT_EQ(timed.creationTime.ticks - entry.creationTime.ticks, 9 * kHour);
+    EXPECT_EQ(timed.accessTime.ticks - entry.accessTime.ticks, 9 * kHour);
+}
+
+TEST(FileRecordTimesTest, TimesPastTheRangeStayAtItsEnds)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+    // touch -d @9999999999999 on a file system with 64-bit seconds.
+    EXPECT_EQ(FileTime::fromUnix(9999999999999, 0).ticks, kMax);
+    EXPECT_EQ(FileTime::fromUnix(kMax, 999999999).ticks, kMax);
+    EXPECT_EQ(FileTime::fromUnix(-9999999999999, 0).ticks, kMin);
+    EXPECT_EQ(FileTime::fromUnix(kMin, -999999999).ticks, kMin);
+    // The last second that fits keeps its fraction; the first past it does not wrap.
+    const qint64 lastSecond = kMax / FileTime::kTicksPerSecond - FileTime::kUnixEpochTicks / FileTime::kTicksPerSecond;
+    EXPECT_EQ(FileTime::fromUnix(lastSecond, 500).ticks % FileTime::kTicksPerSecond, 5);
+    EXPECT_EQ(FileTime::fromUnix(lastSecond + 1, 0).ticks, kMax);
+    EXPECT_EQ(FileTime::fromUnix(0, 0).toUnixSeconds(), 0);
+    EXPECT_EQ(FileTime::fromUnix(-1, 999999900).toUnixSeconds(), -1);
+    EXPECT_EQ(FileTime{kMax}.toUnixSeconds(), lastSecond);
+
+    const ScopedTimeZone east("JST-9");
+    ListingEntry entry;
+    entry.name = "f";
+    entry.writeTime = FileTime::fromUnix(9999999999999, 0);
+    EXPECT_EQ(FileRecord(entry, "/tmp/").writeTime.ticks, kMax);
+    const ScopedTimeZone west("HST10");
+    entry.writeTime = FileTime::fromUnix(-9999999999999, 0);
+    EXPECT_EQ(FileRecord(entry, "/tmp/").writeTime.ticks, kMin);
 }
 
 } // namespace

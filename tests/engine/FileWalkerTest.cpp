@@ -86,10 +86,10 @@ protected:
         ::close(fd);
     }
 
-    qsizetype Walk(const QList<QByteArray>& paths, const FileFilter& filter = {})
+    qsizetype Walk(const QList<QByteArray>& paths, const FileFilter& filter = {}, const QByteArray& mask = "*")
     {
         FileWalker walker(records_, cancel_, progress_, mounts_);
-        const qsizetype count = walker.Collect(paths, "*", filter);
+        const qsizetype count = walker.Collect(paths, mask, filter);
         stats_ = walker.stats();
         return count;
     }
@@ -274,6 +274,26 @@ TEST_F(FileWalkerTest, OverlappingPathEntriesGiveEachFileOnce)
     records_.clear();
     Walk({At("a/b/"), At("a")});
     EXPECT_THAT(Found(), ElementsAre("a/b/y", "a/x"));
+}
+
+TEST_F(FileWalkerTest, LaterRootWalksAFolderAgainWhenMasksNameFolders)
+{
+    // Folder masks match relative to the root: a/b seen from a/b keeps nothing, seen from the
+    // top it keeps x.txt.
+    Build({"a/", "a/b/", "a/b/x.txt=1", "c/", "c/x.txt=1"});
+    Walk({At("a/b"), Root()}, {}, "a/b/*.txt;c/*.txt");
+    EXPECT_THAT(Found(), ElementsAre("a/b/x.txt", "c/x.txt"));
+
+    // Accepted under both roots: still one record.
+    records_.clear();
+    Walk({At("a"), Root(), At("a")}, {}, "*.txt;b/*.txt");
+    EXPECT_THAT(Found(), ElementsAre("a/b/x.txt", "c/x.txt"));
+
+    // Without folder parts the answer cannot change: a folder is walked once in all.
+    records_.clear();
+    Walk({At("a/b"), Root()}, {}, "*.txt");
+    EXPECT_THAT(Found(), ElementsAre("a/b/x.txt", "c/x.txt"));
+    EXPECT_EQ(stats_.foldersVisited, 4);
 }
 
 TEST_F(FileWalkerTest, RecordsAreAppendedNotReplaced)

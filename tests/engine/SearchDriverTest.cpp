@@ -33,6 +33,12 @@ public:
     }
 };
 
+class RecordingLog final : public SearchLog {
+public:
+    void unreadable(const QByteArray& path) override { paths.push_back(path); }
+    std::vector<QByteArray> paths;
+};
+
 class SearchDriverTest : public ::testing::Test {
 protected:
     SearchResult Search(const QList<QByteArray>& paths, int threads = 0)
@@ -57,7 +63,7 @@ protected:
     TempTree tree;
     MountTable mounts;
     HookProgress progress;
-    NullLog log;
+    RecordingLog log;
     CancelFlag cancel;
     std::size_t batchFiles = 8192;
 };
@@ -164,6 +170,20 @@ TEST_F(SearchDriverTest, SmallFilesTooManyToHoldAtOnceAreSettledByTheirChecksums
     EXPECT_EQ(Paths(Search()), (std::vector<std::vector<QByteArray>>{copies}));
 }
 
+// A bucket of many small files is shared among the threads and split by content in one pass.
+TEST_F(SearchDriverTest, ManySmallFilesOfOneSizeSplitIntoTheirCopies)
+{
+    for (int i = 0; i < 300; ++i)
+        tree.file("f" + QByteArray::number(1000 + i), QByteArray::number(10000 + i % 297));
+    const SearchResult result = Search();
+    const std::vector<std::vector<QByteArray>> expected{
+        {tree.path("f1000"), tree.path("f1297")},
+        {tree.path("f1001"), tree.path("f1298")},
+        {tree.path("f1002"), tree.path("f1299")},
+    };
+    EXPECT_EQ(Paths(result), expected);
+}
+
 TEST_F(SearchDriverTest, TheSameFileIsNeverItsOwnDuplicate)
 {
     const auto original = tree.file("dir/original", "same contents");
@@ -222,6 +242,37 @@ TEST_F(SearchDriverTest, UnreadableOrVanishedFilesAreSkippedNotFatal)
     tree.fifo("pipe");
     const SearchResult result = Search();
     EXPECT_EQ(result.groups.size(), 1u);
+}
+
+// Files that change between the walk and the read leave the search, named in the log; the rest
+// still group. A name swapped for a link to its partner must not make the partner its own copy.
+TEST_F(SearchDriverTest, FilesChangedSinceTheWalkLeaveTheSearch)
+{
+    for (const qsizetype size : {100, 40000}) { // settled by the first block, and read in full
+        SCOPED_TRACE(size);
+        TempTree files;
+        const QByteArray content(size, 'x');
+        const auto keep1 = files.file("keep1", content);
+        const auto keep2 = files.file("keep2", content);
+        const auto gone = files.file("gone", content);
+        const auto grown = files.file("grown", content);
+        const auto linked = files.file("linked", content);
+        const auto partner = files.file("partner", QByteArray(size, 'y'));
+        files.file("partner2", QByteArray(size, 'z'));
+        progress.onMessage = [&](const QString& text) {
+            if (text != Strings::Text(Strings::kSorting))
+                return;
+            ::unlink(gone.constData());
+            files.file("grown", content + "more");
+            ::unlink(linked.constData());
+            ::symlink(partner.constData(), linked.constData());
+        };
+        log.paths.clear();
+        const SearchResult result = Search({files.root()});
+        EXPECT_EQ(Paths(result), (std::vector<std::vector<QByteArray>>{{keep1, keep2}}));
+        EXPECT_EQ(log.paths, (std::vector<QByteArray>{gone, grown, linked}));
+        EXPECT_EQ(result.unreadableFiles, 3);
+    }
 }
 
 } // namespace

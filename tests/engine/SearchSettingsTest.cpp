@@ -1,6 +1,7 @@
 #include "engine/SearchSettings.h"
 
 #include "engine/MountTable.h"
+#include "engine/PathText.h"
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +106,40 @@ TEST_F(SearchSettingsTest, SavedValuesReadBackFromTheFile)
     ASSERT_TRUE(QFile::copy(Path(), Path(QStringLiteral("copy.conf"))));
     QSettings copy(Path(QStringLiteral("copy.conf")), QSettings::IniFormat);
     EXPECT_EQ(LoadSearchSettings(copy, kNoDisks), Unusual());
+}
+
+TEST_F(SearchSettingsTest, PathBytesThatAreNotUtf8ReadBackExactly)
+{
+    // The texts carry such bytes as U+DC80..U+DCFF, the way paths are turned into text everywhere.
+    SearchSettings s = Unusual();
+    s.drives = DecodePath("/mnt/caf\xe9/;/srv/\xff\xfe;/home/\xc3\xa9t\xe9/");
+    s.fileMask = DecodePath("*.\xe9;~\x80*");
+    s.lastSaveFile = DecodePath("/home/me/\xed\xa0\x80 list.csv"); // an encoded surrogate is invalid too
+    {
+        QSettings profile(Path(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveSearchSettings(profile, s));
+    }
+    ASSERT_TRUE(QFile::copy(Path(), Path(QStringLiteral("copy.conf"))));
+    QSettings copy(Path(QStringLiteral("copy.conf")), QSettings::IniFormat);
+    const SearchSettings back = LoadSearchSettings(copy, kNoDisks);
+    EXPECT_EQ(back, s);
+    EXPECT_EQ(EncodePath(back.drives), "/mnt/caf\xe9/;/srv/\xff\xfe;/home/\xc3\xa9t\xe9/");
+    EXPECT_EQ(EncodePath(back.lastSaveFile), "/home/me/\xed\xa0\x80 list.csv");
+}
+
+TEST_F(SearchSettingsTest, CleanTextsAreStoredAsPlainText)
+{
+    SearchSettings s;
+    s.drives = QStringLiteral("/home/été/;/srv/");
+    s.fileMask = QStringLiteral("*.ü;~@ByteArray(x)");
+    {
+        QSettings profile(Path(), QSettings::IniFormat);
+        ASSERT_TRUE(SaveSearchSettings(profile, s));
+    }
+    const QByteArray text = ReadFile(Path());
+    EXPECT_TRUE(text.contains("Drives=\"/home/\xc3\xa9t\xc3\xa9/;/srv/\"\n")) << text.constData();
+    EXPECT_TRUE(text.contains("File%20Mask=\"*.\xc3\xbc;~@ByteArray(x)\"\n")) << text.constData();
+    EXPECT_EQ(LoadText(text), s);
 }
 
 TEST_F(SearchSettingsTest, FileHoldsEveryKeyWithItsKind)
@@ -310,6 +345,34 @@ TEST_F(UserProfileTest, SavesAndLoadsTheUsersFile)
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_TRUE(ReadFile(file).contains("Reverse%20Filters=1"));
     EXPECT_EQ(LoadUserSearchSettings(), s);
+}
+
+TEST_F(UserProfileTest, AProfileThatIsNotARegularFileIsNeitherReadNorReplaced)
+{
+    const QString folder = home_.filePath(QStringLiteral("Brellow Software Inc."));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QByteArray fifo = QFile::encodeName(folder + QStringLiteral("/Gemmary.conf"));
+    ASSERT_EQ(mkfifo(fifo.constData(), 0600), 0);
+    alarm(30); // opening the FIFO would block for good: let a hang fail the test instead
+
+    const SearchSettings loaded = LoadUserSearchSettings();
+    EXPECT_EQ(loaded.fileMask, QStringLiteral("*.*"));
+    EXPECT_EQ(loaded.filter, FileFilter{});
+    EXPECT_FALSE(SaveUserSearchSettings(Unusual()));
+    alarm(0);
+    struct stat st{};
+    ASSERT_EQ(lstat(fifo.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+TEST_F(UserProfileTest, AProfileLinkedToARegularFileIsRead)
+{
+    const QString target = home_.filePath(QStringLiteral("elsewhere.conf"));
+    ASSERT_TRUE(WriteFile(target, "[Settings]\nFile%20Mask=*.png\n"));
+    const QString folder = home_.filePath(QStringLiteral("Brellow Software Inc."));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/Gemmary.conf")));
+    EXPECT_EQ(LoadUserSearchSettings().fileMask, QStringLiteral("*.png"));
 }
 
 TEST_F(UserProfileTest, TheUsersFileLivesUnderTheConfigFolder)

@@ -82,8 +82,7 @@ TEST(RowCells, FirstRowOfAGroupCarriesSizeAndChecksums)
     digest.crc = 0x0001f00d;
     digest.checksum = 0xABCDEF12;
     record.SetChecksums(ReadResult::Ok, digest);
-    if (record.checksumState() != FileRecord::ChecksumState::Computed)
-        GTEST_SKIP() << "FileRecord does not keep checksums yet";
+    ASSERT_EQ(record.checksumState(), FileRecord::ChecksumState::Computed);
     const RowCellTexts cells = RowCells(record, true, kGerman);
     EXPECT_EQ(cells[0], "/data/a.bin");
     EXPECT_EQ(cells[1], "02.01.03 13:04:05");
