@@ -19,7 +19,6 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
     setItemDelegate(new GroupGlyphDelegate(ResultsModel::kGroupRoleRole, this));
     const int glyph = GroupGlyphDelegate::GlyphSize(fontMetrics());
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), glyph + 2));
-    AutoSizeColumns(-1);
     sheet_ = [this](SearchSettings& settings) {
         CSearchSheet sheet(settings, window());
         return sheet.exec() == QDialog::Accepted;
@@ -27,6 +26,16 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
 }
 
 CGemmaryView::~CGemmaryView() = default;
+
+void CGemmaryView::showEvent(QShowEvent* event)
+{
+    CQxListViewView::showEvent(event);
+    // The first fitting waits for the view's real width: the last column reaches its right edge.
+    if (!fitted_) {
+        fitted_ = true;
+        AutoSizeColumns(-1);
+    }
+}
 
 bool CGemmaryView::SaveSettings() const { return SaveUserSearchSettings(settings_); }
 
@@ -94,17 +103,28 @@ int CGemmaryView::ContentWidth(int column) const
     const int count = rows.count();
     if (count == 0)
         return 0;
-    const QFontMetrics metrics = fontMetrics();
-    const ByteAdvances advances(metrics);
-    const auto exact = [&](int row) { return metrics.horizontalAdvance(model_.CellText(row, column)); };
+    const QFontMetricsF metrics(font());
+    const ByteAdvances advances(font());
+    const auto exact = [&](int row) { return TextWidth(metrics, model_.CellText(row, column)); };
     int text = 0;
     switch (column) {
     case 0:
+    {
+        // Files of one folder share its text: its estimate is remembered by the text's address.
+        struct Slot {
+            const char* folder = nullptr;
+            int estimate = 0;
+        };
+        std::vector<Slot> folders(4096);
         text = WidestText(count, [&](int row) {
             const FileRecord& r = rows.record(row);
-            return advances.Estimate(r.folder().data(), r.folder().size()) +
-                   advances.Estimate(r.name().data(), r.name().size());
+            const QByteArrayView folder = r.folder();
+            Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
+            if (slot.folder != folder.data())
+                slot = {folder.data(), advances.Estimate(folder.data(), folder.size())};
+            return slot.estimate + advances.Estimate(r.name().data(), r.name().size());
         }, exact);
+    }
         break;
     case 1: {
         // Dates differ in their digits only, which most fonts draw equally wide: a spread of

@@ -56,6 +56,7 @@ Q_SIGNALS:
 
 protected:
     int ContentWidth(int column) const override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     ResultsModel model_;
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<SearchRunner> runner_;
     SheetRunner sheet_;
     bool abandoned_ = false;
+    bool fitted_ = false;
 };
 
 } // namespace gemmary

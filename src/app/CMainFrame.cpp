@@ -68,7 +68,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     });
     UpdateCommandStates();
     view_->setFocus();
-    resize(900, 560);
+    resize(1060, 600);
 }
 
 CMainFrame::~CMainFrame() = default;

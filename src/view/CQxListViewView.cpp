@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace gemmary {
 
@@ -38,10 +39,6 @@ CQxListViewView::CQxListViewView(QWidget* parent) : QTableView(parent)
 
 void CQxListViewView::SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext)
 {
-    selectAll_ = selectAll;
-    copy_ = copy;
-    find_ = find;
-    findNext_ = findNext;
     delete contextMenu_;
     contextMenu_ = new QMenu(this);
     contextMenu_->addAction(selectAll);
@@ -81,8 +78,14 @@ int CQxListViewView::CellPadding(int column) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QString text = index.data().toString();
-    return itemDelegateForIndex(index)->sizeHint(option, index).width() - option.fontMetrics.horizontalAdvance(text) +
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() - TextWidth(QFontMetricsF(option.font), text) +
            grid;
+}
+
+int CQxListViewView::TextWidth(const QFontMetricsF& metrics, const QString& text)
+{
+    // Rounded up from the fractional width, as the style lays a cell's text out.
+    return int(std::ceil(metrics.horizontalAdvance(text)));
 }
 
 int CQxListViewView::ContentWidth(int column) const

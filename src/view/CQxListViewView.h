@@ -3,7 +3,6 @@
 // lines, headings that never sort, the selection visible without focus, the list's own keys and
 // context menu, and column widths fitted to their contents.
 
-#include <QPointer>
 #include <QTableView>
 
 class QMenu;
@@ -41,6 +40,8 @@ protected:
     virtual int ContentWidth(int column) const;
     // The padding a cell adds to its text.
     int CellPadding(int column) const;
+    // A text's width in whole pixels as a cell needs it.
+    static int TextWidth(const QFontMetricsF& metrics, const QString& text);
 
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -51,10 +52,6 @@ protected:
 private:
     void KeepSelectionVisible();
 
-    QPointer<QAction> selectAll_;
-    QPointer<QAction> copy_;
-    QPointer<QAction> find_;
-    QPointer<QAction> findNext_;
     QMenu* contextMenu_ = nullptr;
     bool fixingPalette_ = false;
 };
