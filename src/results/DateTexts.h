@@ -18,6 +18,8 @@ class DateTexts {
 public:
     explicit DateTexts(const QLocale& locale);
 
+    const QLocale& locale() const { return locale_; }
+
     // The UTF-8 text of DateText(local, locale).
     void Append(FileTime local, QByteArray& out);
 
