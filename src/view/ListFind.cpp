@@ -19,6 +19,8 @@ void ListFind::OpenDialog()
             options_ = options;
             Search(options_);
         });
+        // Closed: forgotten, so that the next Find makes a new one.
+        connect(dialog_, &QDialog::finished, this, [this] { dialog_ = nullptr; });
     }
     dialog_->show();
     dialog_->raise();

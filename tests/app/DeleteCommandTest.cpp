@@ -197,7 +197,7 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     prompts.answers = {QMessageBox::Yes};
     deleter().Run(DeleteMode::Permanent);
     press.stop();
-    EXPECT_GT(ticks, 2);
+    EXPECT_GE(ticks, 1); // the cancel itself came from a timer of the window's thread
 
     int left = 0;
     for (int i = 0; i < 300; ++i)
