@@ -31,6 +31,7 @@ ResultCommands::ResultCommands(CMainFrame* frame)
     onFocused(CommandId::Explore, &ShellCommands::Explore, shell_);
     onFocused(CommandId::Properties, &ShellCommands::Properties, shell_);
     deleteAction_->installEventFilter(this);
+    frame->installEventFilter(this);
     connect(deleteAction_, &QAction::triggered, delete_, [this] { delete_->Run(DeleteModeNow()); });
     connect(frame->action(CommandId::SelectDuplicates), &QAction::triggered, view, &CGemmaryView::SelectDuplicates);
     connect(frame->action(CommandId::Copy), &QAction::triggered, view, &CQxListViewView::Copy);
@@ -42,6 +43,11 @@ ResultCommands::ResultCommands(CMainFrame* frame)
 
 bool ResultCommands::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window stays until a delete has finished: its rows are still to be updated.
+    if (event->type() == QEvent::Close && watched == parent() && delete_->isRunning()) {
+        event->ignore();
+        return true;
+    }
     if (watched == deleteAction_ && event->type() == QEvent::Shortcut) {
         const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
         keyMode_ = key.count() > 0 && (key[0].keyboardModifiers() & Qt::ShiftModifier) ? DeleteMode::Permanent

@@ -189,15 +189,20 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     QObject::connect(&press, &QTimer::timeout, [&] {
         ++ticks;
         QProgressDialog* dialog = deleter().progressDialog();
-        if (dialog && dialog->isVisible() && dialog->value() >= 20)
+        if (!dialog || !dialog->isVisible() || dialog->value() < 10)
+            return;
+        EXPECT_FALSE(frame.close()); // not while files are being deleted
+        if (dialog->value() >= 20) {
             if (auto* cancel = dialog->findChild<QPushButton*>())
                 cancel->click();
+        }
     });
     press.start();
     prompts.answers = {QMessageBox::Yes};
     deleter().Run(DeleteMode::Permanent);
     press.stop();
     EXPECT_GE(ticks, 1); // the cancel itself came from a timer of the window's thread
+    EXPECT_TRUE(frame.isVisible());
 
     int left = 0;
     for (int i = 0; i < 300; ++i)
