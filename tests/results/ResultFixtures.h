@@ -27,21 +27,21 @@ inline FileRecord MakeRecord(const QByteArray& path, qint64 size, quint32 crc = 
     return record;
 }
 
-struct GroupSpec {
+struct GroupFiles {
     std::initializer_list<const char*> paths;
     qint64 size;
 };
 
 // The groups in order, with the search's totals.
-inline SearchResult MakeResult(std::initializer_list<GroupSpec> groups)
+inline SearchResult MakeResult(std::initializer_list<GroupFiles> groups)
 {
     SearchResult result;
-    for (const GroupSpec& spec : groups) {
+    for (const GroupFiles& files : groups) {
         DuplicateGroup& group = result.groups.emplace_back();
-        for (const char* path : spec.paths)
-            group.files.push_back(MakeRecord(path, spec.size));
-        result.duplicateCount += qint32(spec.paths.size() - 1);
-        result.duplicateBytes += qint64(spec.paths.size() - 1) * spec.size;
+        for (const char* path : files.paths)
+            group.files.push_back(MakeRecord(path, files.size));
+        result.duplicateCount += qint32(files.paths.size() - 1);
+        result.duplicateBytes += qint64(files.paths.size() - 1) * files.size;
     }
     return result;
 }
