@@ -1,11 +1,13 @@
 #include "app/CGemmaryView.h"
 
 #include "dialogs/SearchSheet.h"
+#include "results/RowSelection.h"
 #include "engine/Texts.h"
 #include "view/GroupGlyphDelegate.h"
 #include "view/WidestText.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 #include <charconv>
 
@@ -96,6 +98,54 @@ void CGemmaryView::AbandonSearch()
 }
 
 void CGemmaryView::UpdateStatusText() { Q_EMIT statusTextChanged(StatusText(duplicateCount_, duplicateBytes_)); }
+
+void CGemmaryView::SelectDuplicates()
+{
+    selectionModel()->select(DuplicateSelection(model_.rows(), model_), QItemSelectionModel::ClearAndSelect);
+    const int focused = FocusedRow();
+    if (focused >= 0 && model_.rows().role(focused) == GroupRole::Head)
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
+const FileRecord* CGemmaryView::FocusedRecord() const
+{
+    const int focused = FocusedRow();
+    return focused < 0 ? nullptr : &model_.rows().record(focused);
+}
+
+void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed)
+{
+    const int focused = FocusedRow();
+    model_.RemoveRows(plan);
+    duplicateCount_ -= plan.countDrop;
+    duplicateBytes_ -= plan.bytesDrop;
+    QItemSelection keep;
+    int firstKept = -1;
+    for (const int row : stayed) {
+        if (std::binary_search(plan.removed.begin(), plan.removed.end(), row))
+            continue; // its group went: the file has no copy left in the list
+        const int now = plan.NewRow(row);
+        if (firstKept < 0)
+            firstKept = now;
+        keep.select(model_.index(now, 0), model_.index(now, kColumnCount - 1));
+    }
+    selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    const int rows = model_.rowCount();
+    int focus = firstKept;
+    if (focus < 0 && rows > 0 && focused >= 0)
+        focus = std::min(plan.NewRow(focused), rows - 1);
+    if (focus >= 0)
+        selectionModel()->setCurrentIndex(model_.index(focus, 0), QItemSelectionModel::NoUpdate);
+    UpdateStatusText();
+}
+
+void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
+{
+    if (!dates_ || !(dates_->locale() == model_.locale()))
+        dates_ = std::make_unique<DateTexts>(model_.locale());
+    for (int row = first; row <= last; ++row)
+        model_.rows().AppendRowText(row, out, '\t', *dates_);
+}
 
 int CGemmaryView::ContentWidth(int column) const
 {

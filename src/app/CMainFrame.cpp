@@ -3,6 +3,7 @@
 #include "app/CGemmaryView.h"
 #include "app/CommandActions.h"
 #include "app/LockKeys.h"
+#include "app/ResultCommands.h"
 #include "app/UnreadableFilesDialog.h"
 #include "engine/Texts.h"
 
@@ -61,6 +62,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(view_, &CGemmaryView::statusTextChanged, this, &CMainFrame::SetSummary);
     connect(view_, &CGemmaryView::unreadableChanged, this, &CMainFrame::ShowUnreadable);
     connect(&view_->results(), &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateCommandStates);
+    connect(&view_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
+    new ResultCommands(this);
     connect(view_, &CQxListViewView::selectionStateChanged, this, &CMainFrame::UpdateCommandStates);
     connect(view_, &CGemmaryView::searchFinished, this, [this] {
         if (closeAfterSearch_)

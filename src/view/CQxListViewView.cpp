@@ -1,10 +1,15 @@
 #include "view/CQxListViewView.h"
 
+#include "dialogs/DesktopHooks.h"
+#include "results/RowSelection.h"
+#include "view/ListFind.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -35,6 +40,9 @@ CQxListViewView::CQxListViewView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setMinimumSectionSize(10);
     setHorizontalScrollMode(ScrollPerPixel);
     KeepSelectionVisible();
+    finder_ = new ListFind(this);
+    connect(this, &CQxListViewView::findRequested, finder_, &ListFind::OpenDialog);
+    connect(this, &CQxListViewView::findNextRequested, finder_, &ListFind::FindNext);
 }
 
 void CQxListViewView::SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext)
@@ -66,6 +74,40 @@ void CQxListViewView::SelectAll()
 }
 
 bool CQxListViewView::HasSelection() const { return selectionModel() && selectionModel()->hasSelection(); }
+
+int CQxListViewView::FocusedRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void CQxListViewView::AppendRowTexts(int first, int last, QByteArray& out) const
+{
+    const int columns = model()->columnCount();
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                out += '\t';
+            out += model()->index(row, column).data().toString().toUtf8();
+        }
+        out += "\r\n";
+    }
+}
+
+void CQxListViewView::Copy()
+{
+    if (!model() || model()->rowCount() == 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    RowRanges ranges = SelectedRows(selectionModel()->selection());
+    if (ranges.empty())
+        ranges.emplace_back(0, model()->rowCount() - 1);
+    QByteArray text;
+    for (const auto& [first, last] : ranges)
+        AppendRowTexts(first, last, text);
+    DesktopHooks::instance().setClipboardText(QString::fromUtf8(text));
+    QGuiApplication::restoreOverrideCursor();
+}
 
 int CQxListViewView::CellPadding(int column) const
 {

@@ -9,6 +9,8 @@ class QMenu;
 
 namespace gemmary {
 
+class ListFind;
+
 class CQxListViewView : public QTableView {
     Q_OBJECT
 public:
@@ -20,6 +22,15 @@ public:
     // Every row selected, the focus mark on the last one; the list does not scroll.
     void SelectAll();
     bool HasSelection() const;
+    // The focused row, or -1.
+    int FocusedRow() const;
+
+    // Copy: the selected rows (all rows when none is selected) on the clipboard, one line each.
+    void Copy();
+    // Appends the text of rows first..last: each row's cells joined by tabs, then "\r\n".
+    virtual void AppendRowTexts(int first, int last, QByteArray& out) const;
+
+    ListFind& finder() const { return *finder_; }
 
     // Fits one column (or all with -1) to the larger of its widest cell and its heading, at
     // least 10 pixels; the last column's heading width reaches the right edge of the list.
@@ -53,6 +64,7 @@ private:
     void KeepSelectionVisible();
 
     QMenu* contextMenu_ = nullptr;
+    ListFind* finder_ = nullptr;
     bool fixingPalette_ = false;
 };
 
