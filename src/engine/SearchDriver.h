@@ -15,6 +15,8 @@
 namespace gemmary {
 
 class CancelFlag;
+class KnownContents;
+class ChecksumCache;
 class MountTable;
 class ProgressSink;
 class SearchLog;
@@ -60,8 +62,18 @@ public:
     // How much the scan takes on between two looks at the cancel flag and the progress bar.
     void SetBatchLimits(std::size_t files, qint64 bytes) { batchFiles_ = files, batchBytes_ = bytes; }
 
+    // Takes what `cache` knows of unchanged files instead of reading them, and keeps there what
+    // this search computes. Without one (the default) every candidate is read.
+    void UseCache(ChecksumCache* cache) { cache_ = cache; }
+    // A file whose change time is less than this before the search began is read but not kept: a
+    // second change within the file system's time resolution would leave its times as they were.
+    static constexpr qint64 kSettleSeconds = 5;
+    void SetSettleSeconds(qint64 seconds) { settleSeconds_ = seconds; }
+
 private:
     SearchResult RunStages(const SearchRequest& request);
+    void KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes, const KnownContents& known,
+                     FileTime started);
 
     const MountTable& mounts_;
     ProgressSink& progress_;
@@ -70,6 +82,8 @@ private:
     int threads_;
     std::size_t batchFiles_ = 4096;
     qint64 batchBytes_ = qint64(1) << 30;
+    ChecksumCache* cache_ = nullptr;
+    qint64 settleSeconds_ = kSettleSeconds;
 };
 
 } // namespace gemmary
