@@ -65,6 +65,7 @@ bool Damaged(int code)
     return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
+// Connections are closed with sqlite3_close_v2: a failure may come while a statement is open.
 // Runs statements that return no rows the caller needs.
 int Exec(sqlite3* db, const char* sql)
 {
@@ -123,7 +124,7 @@ int OpenDatabase(const QByteArray& file, sqlite3*& db, bool& readOnly, QString& 
     int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
     const auto fail = [&](int code) {
         why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
-        sqlite3_close(db);
+        sqlite3_close_v2(db);
         db = nullptr;
         return code;
     };
@@ -210,7 +211,7 @@ ChecksumCache::ChecksumCache(sqlite3* db, QString file)
 
 ChecksumCache::~ChecksumCache()
 {
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
 }
 
 void ChecksumCache::Fail(const char* doing)
@@ -219,7 +220,7 @@ void ChecksumCache::Fail(const char* doing)
         return;
     const int code = sqlite3_errcode(db_);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-    sqlite3_close(db_);
+    sqlite3_close_v2(db_);
     db_ = nullptr;
     if (Damaged(code)) {
         RemoveFiles(QFile::encodeName(file_));

@@ -158,7 +158,7 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
 void SearchDriver::KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes,
                                const KnownContents& known, FileTime started)
 {
-    const FileTime settled{started.ticks - settleSeconds_ * FileTime::kTicksPerSecond};
+    const FileTime settled{started.ticks - qint64(settleTime_.count()) * (FileTime::kTicksPerSecond / 1000)};
     std::vector<ChecksumCache::Row> rows;
     std::vector<FileId> seen;
     for (const KnownContents::Slot& slot : known.slots()) {

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <vector>
 
 namespace gemmary {
@@ -67,8 +68,8 @@ public:
     void UseCache(ChecksumCache* cache) { cache_ = cache; }
     // A file whose change time is less than this before the search began is read but not kept: a
     // second change within the file system's time resolution would leave its times as they were.
-    static constexpr qint64 kSettleSeconds = 5;
-    void SetSettleSeconds(qint64 seconds) { settleSeconds_ = seconds; }
+    static constexpr std::chrono::milliseconds kSettleTime{5000};
+    void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }
 
 private:
     SearchResult RunStages(const SearchRequest& request);
@@ -83,7 +84,7 @@ private:
     std::size_t batchFiles_ = 4096;
     qint64 batchBytes_ = qint64(1) << 30;
     ChecksumCache* cache_ = nullptr;
-    qint64 settleSeconds_ = kSettleSeconds;
+    std::chrono::milliseconds settleTime_ = kSettleTime;
 };
 
 } // namespace gemmary
