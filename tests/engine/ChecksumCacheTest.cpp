@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -418,6 +421,35 @@ TEST_F(ChecksumCacheTest, ACacheLockedByAnotherSearchIsPassedBy)
     EXPECT_EQ(result.outcome, SearchResult::Outcome::Completed);
     EXPECT_EQ(Groups(result), Groups(Search(false)));
     EXPECT_TRUE(note.contains(QStringLiteral("locked"))) << note.toStdString();
+}
+
+TEST_F(ChecksumCacheTest, ACacheThatCannotGrowIsPassedBy)
+{
+    // As on a full disk: every write past the file's end fails.
+    for (int i = 0; i < 10; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(3000, quint32(i % 2)));
+    Settle();
+    ASSERT_EQ(Search(true).groups.size(), 2u);
+    for (int i = 0; i < 300; ++i)
+        tree.file("g" + QByteArray::number(i), Noise(2000, quint32(i % 5)));
+    Settle();
+    const std::vector<QByteArray> expected = Groups(Search(false));
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small {rlim_t(QFileInfo(CacheFile()).size()), old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString note;
+    const SearchResult result = Search(true, &note);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::Completed);
+    EXPECT_EQ(Groups(result), expected);
+    EXPECT_TRUE(note.contains(CacheFile())) << note.toStdString();
+    EXPECT_EQ(Groups(Search(true, &note)), expected);
+    EXPECT_TRUE(note.isEmpty()) << "a cache that failed to grow is still sound: " << note.toStdString();
 }
 
 TEST_F(ChecksumCacheTest, AReadOnlyCacheIsReadButNotWritten)
