@@ -1,12 +1,62 @@
 #include "dialogs/SearchSheet.h"
 
+#include "dialogs/FilterPropPage.h"
+#include "dialogs/PathsPage.h"
+#include "engine/Texts.h"
+
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
 namespace gemmary {
 
-CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent) : QDialog(parent), settings_(settings)
+CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
+    : QDialog(parent), settings_(settings), working_(settings), tabs_(new QTabWidget(this)),
+      paths_(new CPathsPage(settings.drives, settings.fileMask, tabs_)), filter_(new CFilterPropPage(tabs_)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this))
 {
-    setWindowTitle(QStringLiteral("Search for Duplicate Files"));
+    setWindowTitle(Strings::Text(Strings::kSearchCaption));
+    tabs_->addTab(paths_, QStringLiteral("Paths"));
+    filter_->ShowData(working_);
+    tabs_->addTab(filter_, QStringLiteral("Filter"));
+    connect(tabs_, &QTabWidget::currentChanged, this, &CSearchSheet::OnTabChanged);
+    // The manual that Help opens does not exist yet.
+    buttons_->button(QDialogButtonBox::Help)->setEnabled(false);
+    buttons_->button(QDialogButtonBox::Ok)->setDefault(true);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &CSearchSheet::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &CSearchSheet::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tabs_, 1);
+    layout->addWidget(buttons_);
+    resize(520, 340);
+    paths_->setFocus();
 }
 
-void CSearchSheet::accept() { QDialog::accept(); }
+void CSearchSheet::OnTabChanged(int index)
+{
+    // Leaving the Filter page saves it; a value it refuses keeps the sheet there.
+    if (tabs_->widget(shownTab_) == filter_ && !filter_->SaveData(working_)) {
+        const QSignalBlocker blocker(tabs_);
+        tabs_->setCurrentWidget(filter_);
+        filter_->SelectFailedBox();
+        return;
+    }
+    shownTab_ = index;
+    if (tabs_->widget(index) == filter_)
+        filter_->ShowData(working_);
+}
+
+void CSearchSheet::accept()
+{
+    if (tabs_->currentWidget() == filter_ && !filter_->SaveData(working_))
+        return;
+    settings_.drives = paths_->pathListText();
+    settings_.fileMask = paths_->fileMaskText();
+    settings_.filter = working_.filter;
+    QDialog::accept();
+}
 
 } // namespace gemmary

@@ -26,11 +26,18 @@ public:
     {
         return QFileDialog::getSaveFileName(parent, title, startPath, filter);
     }
+
+    QString pickOpenFile(QWidget* parent, const QString& title, const QString& startFolder) override
+    {
+        return QFileDialog::getOpenFileName(parent, title, startFolder);
+    }
 };
 
 UserPrompts* g_override = nullptr;
 
 } // namespace
+
+QString UserPrompts::pickOpenFile(QWidget*, const QString&, const QString&) { return {}; }
 
 UserPrompts& UserPrompts::instance()
 {

@@ -22,6 +22,9 @@ public:
     // A file name to save to, or an empty text when the user cancelled.
     virtual QString pickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
                                  const QString& filter) = 0;
+    // An existing file to open, or an empty text when the user cancelled. Prompts that a test puts
+    // in place answer "cancelled" unless they say otherwise.
+    virtual QString pickOpenFile(QWidget* parent, const QString& title, const QString& startFolder);
 
     // The prompts the program uses; tests put their own in place with SetPrompts.
     static UserPrompts& instance();

@@ -13,6 +13,7 @@ MaskList& MaskList::operator=(MaskList&&) noexcept = default;
 void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
 {
     masks_.clear();
+    entries_.clear();
     anyFolderPart_ = false;
 
     // The root's own characters are never compared; a root written with a final "/" counts one less,
@@ -29,7 +30,7 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
     const std::u32string text = DecodeChars(bytes);
 
     std::u32string_view rest(text);
-    for (;;) {
+    for (qsizetype index = 0;; ++index) {
         const size_t cut = rest.find(U';');
         std::u32string_view piece = rest.substr(0, cut);
         bool include = true;
@@ -41,6 +42,7 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
             auto mask = std::make_unique<FileMask>(NormaliseMaskEntry(piece), include);
             anyFolderPart_ = anyFolderPart_ || mask->hasFolderPart();
             masks_.push_back(std::move(mask));
+            entries_.push_back(index);
         }
         if (cut == std::u32string_view::npos)
             break;
@@ -48,10 +50,8 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
     }
 }
 
-bool MaskList::Accepts(QByteArrayView fullPath)
+void MaskList::Prepare(QByteArrayView fullPath)
 {
-    if (masks_.empty())
-        return false;
     DecodeChars(fullPath, path_);
     const size_t slash = path_.rfind(U'/');
     const size_t nameStart = slash == std::u32string::npos ? 0 : slash + 1;
@@ -71,7 +71,13 @@ bool MaskList::Accepts(QByteArrayView fullPath)
         for (size_t i = size_t(rootLength_); i < nameStart; ++i)
             folder_.push_back(FoldCase(path_[i]));
     }
+}
 
+bool MaskList::Accepts(QByteArrayView fullPath)
+{
+    if (masks_.empty())
+        return false;
+    Prepare(fullPath);
     const MaskSubject file{name_, folder_};
     bool accepted = false;
     for (const auto& mask : masks_) {
@@ -80,6 +86,19 @@ bool MaskList::Accepts(QByteArrayView fullPath)
             accepted = !accepted;
     }
     return accepted;
+}
+
+MaskDecision MaskList::Decide(QByteArrayView fullPath)
+{
+    if (masks_.empty())
+        return {};
+    Prepare(fullPath);
+    const MaskSubject file{name_, folder_};
+    for (size_t i = masks_.size(); i-- > 0;) {
+        if (masks_[i]->Matches(file))
+            return {masks_[i]->include(), entries_[i]};
+    }
+    return {};
 }
 
 } // namespace gemmary

@@ -14,6 +14,16 @@ namespace gemmary {
 
 class FileMask;
 
+// Which entry of the mask list settled a file, and how.
+struct MaskDecision {
+    bool accepted = false;
+    // Index of the deciding entry among the text's ";" pieces (empty pieces counted), or -1 when
+    // no entry matched (the file is then left out).
+    qsizetype entry = -1;
+
+    bool operator==(const MaskDecision&) const = default;
+};
+
 class MaskList {
 public:
     MaskList();
@@ -27,6 +37,8 @@ public:
     // True when the list accepts the file: the last mask that matches decides; none = rejected.
     // Not const: the patterns keep their match state between calls (one file at a time).
     bool Accepts(QByteArrayView fullPath);
+    // The same answer as Accepts, with the entry that gave it: the last one that matches.
+    MaskDecision Decide(QByteArrayView fullPath);
 
     // True when some mask names folders: its answer for a file then depends on the search root.
     bool hasFolderParts() const { return anyFolderPart_; }
@@ -35,7 +47,11 @@ public:
     const FileMask& at(qsizetype i) const { return *masks_[size_t(i)]; }
 
 private:
+    // Prepares name_ and folder_ for the masks.
+    void Prepare(QByteArrayView fullPath);
+
     std::vector<std::unique_ptr<FileMask>> masks_;
+    std::vector<qsizetype> entries_; // for each mask, the index of its piece in the text
     qsizetype rootLength_ = 0; // in characters
     bool anyFolderPart_ = false;
     // Reused for every path, so that Accepts does not allocate once warmed up.

@@ -1,3 +1,5 @@
+#include "engine/MaskRowEditor.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -109,5 +111,25 @@ INSTANTIATE_TEST_SUITE_P(BadOptions, MatchCommandUsageTest, ::testing::Values(
     UsageCase{"RootWithoutValue", {"match", "/a", "--root"}, "--root"},
     UsageCase{"UnknownOption", {"match", "--root", "/", "--mask", "*", "--colour", "/a"}, "colour"}),
     [](const ::testing::TestParamInfo<UsageCase>& info) { return std::string(info.param.name); });
+
+// The include/exclude dialog's test box and the command give the same answer for the same rows.
+TEST(MatchCommand, AgreesWithTheMaskEditorsTest)
+{
+    const QString root = QStringLiteral("/srv/data");
+    const QStringList paths{"/srv/data/a.txt",     "/srv/data/b.doc",         "/srv/data/sub/a.txt",
+                            "/srv/data/x/sub/y/c", "/srv/data/temp/t.tmp",    "/srv/data/q/temp/r/t.tmp",
+                            "/srv/data/readme",    "/srv/data/README.TXT",    "/srv/data/sub/deep/b.doc"};
+    const char* const lists[] = {"*.txt;~a*", "*.*;~/*/temp/*/*.tmp", "sub/;readme;~*/sub/*/*", ";;*;~?.*;a*",
+                                 "~*.txt;*.txt", "/*.*;~\\*\\sub\\*\\b*"};
+    for (const char* list : lists) {
+        const gemmary::MaskRowEditor editor(QString::fromUtf8(list));
+        const CliResult run = RunCli(QStringList{"match", "--root", root, "--mask", editor.PreviewText()} + paths);
+        ASSERT_EQ(run.exitCode, 0) << run.err.constData();
+        QByteArray expected;
+        for (const QString& path : paths)
+            expected += (editor.Test(root, path).accepted ? "+ " : "- ") + path.toUtf8() + "\n";
+        EXPECT_EQ(run.out, expected) << list;
+    }
+}
 
 } // namespace

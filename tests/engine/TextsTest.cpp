@@ -39,6 +39,9 @@ TEST(StringTable, HoldsTheProgramsTextsExactly)
         {2146, "Size"},
         {2147, "CRC"},
         {2148, "Checksum"},
+        {2141, "Filter Paths"},
+        {2143, "Are you sure you want to delete <%s>?"},
+        {3016, "Select Path"},
     };
     for (const auto& [id, text] : expected)
         EXPECT_EQ(Strings::Text(id), QString::fromUtf8(text)) << id;

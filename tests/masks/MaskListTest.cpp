@@ -2,7 +2,12 @@
 
 #include "masks/FileMask.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace gemmary {
 namespace {
@@ -30,6 +35,7 @@ TEST_P(MaskListAcceptsTest, LastMatchingMaskDecides)
         MaskList list;
         list.Build(c.masks, root);
         EXPECT_EQ(list.Accepts(c.path), c.accepted) << "root " << root.constData();
+        EXPECT_EQ(list.Decide(c.path).accepted, c.accepted) << "root " << root.constData();
         if (root.endsWith('/'))
             break;
         root += '/';
@@ -149,6 +155,121 @@ TEST(MaskList, PathsOutsideTheRootOrWithoutFolderDoNotBreakIt)
     EXPECT_FALSE(list.Accepts("x.doc"));
     EXPECT_FALSE(list.Accepts("/short/x.doc"));
     EXPECT_FALSE(list.Accepts(""));
+}
+
+struct DecideCase {
+    const char* masks;
+    const char* path;
+    MaskDecision decision;
+};
+
+void PrintTo(const DecideCase& c, std::ostream* os) { *os << '"' << c.masks << "\": " << c.path; }
+
+class MaskListDecideTest : public ::testing::TestWithParam<DecideCase> {};
+
+TEST_P(MaskListDecideTest, NamesTheLastEntryThatMatches)
+{
+    const DecideCase& c = GetParam();
+    MaskList list;
+    list.Build(c.masks, "/data");
+    EXPECT_EQ(list.Decide(c.path), c.decision);
+    EXPECT_EQ(list.Accepts(c.path), c.decision.accepted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, MaskListDecideTest, ::testing::Values(
+    DecideCase{"", "/data/a.txt", {false, -1}},
+    DecideCase{"*.doc", "/data/a.txt", {false, -1}},
+    DecideCase{"*.txt", "/data/a.txt", {true, 0}},
+    DecideCase{"*.txt;~a*", "/data/a.txt", {false, 1}},
+    DecideCase{"*.txt;~a*", "/data/b.txt", {true, 0}},
+    DecideCase{"*.txt;~a*;a1*", "/data/a1.txt", {true, 2}},
+    // An exclude that Accepts never needs to test still decides when it is the last match.
+    DecideCase{"~a*;*.doc", "/data/a.txt", {false, 0}},
+    DecideCase{"~a*;*.txt", "/data/a.txt", {true, 1}},
+    // A later include that repeats the state is the one that decided.
+    DecideCase{"*.txt;a*", "/data/a.txt", {true, 1}},
+    // Empty pieces and a lone "~" keep their places in the count.
+    DecideCase{"~;;*.txt;", "/data/x.txt", {true, 2}},
+    DecideCase{";;~x*;;*.*;~*.txt", "/data/x.doc", {true, 4}},
+    DecideCase{";;~x*;;*.*;~*.txt", "/data/x.txt", {false, 5}},
+    DecideCase{"sub/*.txt;~*/sub/*/*", "/data/sub/x.txt", {false, 1}},
+    DecideCase{"sub/*.txt;~*/sub/*/*", "/data/x.txt", {false, -1}}));
+
+// The same answers as Accepts for every mask list and path the corpus and a random walk produce.
+class MaskListDecideAgreement : public ::testing::Test {
+protected:
+    static void ExpectAgreement(QByteArrayView masks, QByteArrayView root, const QList<QByteArray>& paths)
+    {
+        MaskList accepting;
+        MaskList deciding;
+        accepting.Build(masks, root);
+        deciding.Build(masks, root);
+        for (const QByteArray& path : paths) {
+            const MaskDecision decision = deciding.Decide(path);
+            ASSERT_EQ(decision.accepted, accepting.Accepts(path))
+                << "masks \"" << masks.toByteArray().toStdString() << "\" root \"" << root.toByteArray().toStdString()
+                << "\" path " << path.toStdString();
+            const QList<QByteArray> pieces = masks.toByteArray().split(';');
+            if (decision.entry >= 0) {
+                ASSERT_LT(decision.entry, pieces.size());
+                // The deciding entry alone gives the same answer when it matches.
+                MaskList single;
+                single.Build(pieces[decision.entry], root);
+                const bool include = !pieces[decision.entry].startsWith('~');
+                EXPECT_EQ(include, decision.accepted);
+                if (include) {
+                    EXPECT_TRUE(single.Accepts(path)) << pieces[decision.entry].toStdString();
+                }
+            }
+        }
+    }
+};
+
+TEST_F(MaskListDecideAgreement, OverTheMaskCorpus)
+{
+    const QDir corpus(QStringLiteral(GEMMARY_TEST_DATA "/mask_corpus"));
+    const QStringList names = corpus.entryList(QDir::Files, QDir::Name);
+    ASSERT_FALSE(names.isEmpty());
+    for (const QString& name : names) {
+        QFile file(corpus.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        // Cut as the fuzz target cuts: mask list, root, then paths.
+        QList<QByteArray> pieces = file.readAll().split('\0');
+        const QByteArray masks = pieces.takeFirst();
+        const QByteArray root = pieces.isEmpty() ? QByteArray() : pieces.takeFirst();
+        if (pieces.isEmpty())
+            pieces.append(masks);
+        SCOPED_TRACE(name.toStdString());
+        ExpectAgreement(masks, root, pieces);
+    }
+}
+
+TEST_F(MaskListDecideAgreement, OverRandomListsAndPaths)
+{
+    // Entries and paths built from a few names, so that matches are frequent.
+    static const char* const kEntries[] = {
+        "*.txt", "~*.txt", "a*", "~a*", "*", "~*", "*.*", "readme", "~readme", ".txt", "b?.doc",
+        "sub/*.txt", "~sub/", "*/sub/*/*", "~*/sub/*/*.txt", "/*.*", "~/", "sub/*/", "~*\\deep\\*",
+        "", "~", "A*.TXT", "*b*", "~?", "*/deep/*.doc"};
+    static const char* const kPaths[] = {
+        "/r/a.txt", "/r/b1.doc", "/r/readme", "/r/readme.txt", "/r/sub/a.txt", "/r/sub/deep/b1.doc",
+        "/r/x/sub/a.txt", "/r/x/sub/deep/readme", "/r/A.TXT", "/r/.txt", "/r/b", "/r/sub/sub/bb.txt"};
+    std::mt19937 random(20261218);
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray masks;
+        const int count = int(random() % 7);
+        for (int i = 0; i < count; ++i) {
+            if (i > 0)
+                masks += ';';
+            masks += kEntries[random() % std::size(kEntries)];
+        }
+        QList<QByteArray> paths;
+        for (const char* path : kPaths)
+            paths.append(path);
+        ExpectAgreement(masks, random() % 2 ? "/r" : "/r/", paths);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace

@@ -1,0 +1,32 @@
+#pragma once
+// The application: the profile's names, then one document, main window and results view.
+
+#include <QApplication>
+
+#include <memory>
+
+namespace gemmary {
+
+class CGemmaryDoc;
+class CMainFrame;
+
+class CGemmaryApp : public QApplication {
+    Q_OBJECT
+public:
+    CGemmaryApp(int& argc, char** argv);
+    ~CGemmaryApp() override;
+
+    // Creates the document and the window and shows it; false when start-up failed.
+    bool InitInstance();
+
+    CMainFrame* mainFrame() const { return frame_.get(); }
+
+private:
+    std::unique_ptr<CGemmaryDoc> document_;
+    std::unique_ptr<CMainFrame> frame_;
+};
+
+// The names the profile is filed under (organisation, application), also for the tests.
+void SetApplicationNames();
+
+} // namespace gemmary

@@ -1,0 +1,187 @@
+#include "app/CMainFrame.h"
+
+#include "app/CGemmaryView.h"
+#include "app/CommandActions.h"
+#include "app/LockKeys.h"
+#include "app/UnreadableFilesDialog.h"
+#include "engine/Texts.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+static void InitResources() { Q_INIT_RESOURCE(gemmary); }
+
+namespace gemmary {
+
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+{
+    InitResources();
+    setObjectName(QStringLiteral("mainFrame"));
+    // The title is the program's name and nothing else: no document name is ever added.
+    setWindowTitle(Strings::Text(Strings::kAppTitle));
+    setAccessibleName(Strings::Text(Strings::kAppTitle));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("gemmary"), QIcon(QStringLiteral(":/icons/gemmary.svg"))));
+
+    commands_ = new CommandActions(this);
+    commands_->BuildMenus(menuBar());
+
+    auto* toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    toolbar->setObjectName(QStringLiteral("toolbar"));
+    toolbar->setAccessibleName(QStringLiteral("Toolbar"));
+    toolbar->setAllowedAreas(Qt::AllToolBarAreas);
+    commands_->BuildToolbar(toolbar);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+
+    view_ = new CGemmaryView(this);
+    setCentralWidget(view_);
+    view_->SetListCommands(action(CommandId::SelectAll), action(CommandId::Copy), action(CommandId::Find),
+                           action(CommandId::FindNext));
+
+    BuildStatusBar();
+
+    connect(action(CommandId::Search), &QAction::triggered, view_, &CGemmaryView::OnSearch);
+    connect(action(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
+    connect(action(CommandId::SelectAll), &QAction::triggered, view_, &CGemmaryView::SelectAll);
+    QAction* toggleToolbar = action(CommandId::ViewToolbar);
+    connect(toggleToolbar, &QAction::toggled, toolbar, &QWidget::setVisible);
+    connect(toolbar, &QToolBar::visibilityChanged, toggleToolbar, &QAction::setChecked);
+    connect(action(CommandId::ViewStatusBar), &QAction::toggled, statusBar(), &QWidget::setVisible);
+    connect(view_, &CQxListViewView::openRequested, this, [this] {
+        if (QAction* open = action(CommandId::Open); open->isEnabled())
+            open->trigger();
+    });
+    connect(view_, &CGemmaryView::statusTextChanged, this, &CMainFrame::SetSummary);
+    connect(view_, &CGemmaryView::unreadableChanged, this, &CMainFrame::ShowUnreadable);
+    connect(&view_->results(), &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateCommandStates);
+    connect(view_, &CQxListViewView::selectionStateChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(view_, &CGemmaryView::searchFinished, this, [this] {
+        if (closeAfterSearch_)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
+    UpdateCommandStates();
+    view_->setFocus();
+    resize(900, 560);
+}
+
+CMainFrame::~CMainFrame() = default;
+
+QAction* CMainFrame::action(int id) const { return commands_->action(id); }
+
+void CMainFrame::BuildStatusBar()
+{
+    QStatusBar* bar = statusBar();
+    bar->setAccessibleName(QStringLiteral("Status bar"));
+    message_ = new QLabel(Strings::Text(Strings::kReady), bar);
+    message_->setObjectName(QStringLiteral("message"));
+    message_->setAccessibleName(QStringLiteral("Status"));
+    bar->addWidget(message_, 1);
+
+    unreadable_ = new QToolButton(bar);
+    unreadable_->setObjectName(QStringLiteral("unreadable"));
+    unreadable_->setAutoRaise(true);
+    unreadable_->setIcon(QIcon::fromTheme(QStringLiteral("dialog-warning")));
+    unreadable_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    unreadable_->setToolTip(QStringLiteral("Show which files could not be read"));
+    unreadable_->setFocusPolicy(Qt::TabFocus);
+    unreadable_->hide();
+    connect(unreadable_, &QToolButton::clicked, this, [this] {
+        CUnreadableFilesDialog dialog(view_->unreadable(), view_->unreadableCount(), this);
+        dialog.exec();
+    });
+    bar->addPermanentWidget(unreadable_);
+
+    const char* names[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+    const int width = fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
+    for (int i = 0; i < 3; ++i) {
+        auto* label = new QLabel(bar);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(width);
+        label->setAccessibleName(QString::fromLatin1(names[i]));
+        bar->addPermanentWidget(label);
+        indicators_[i] = label;
+    }
+    // X11 does not announce lock changes to a client that is not focused: ask now and then.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        lockTimer_ = new QTimer(this);
+        lockTimer_->setInterval(300);
+        connect(lockTimer_, &QTimer::timeout, this, &CMainFrame::RefreshLockIndicators);
+        lockTimer_->start();
+        qApp->installEventFilter(this);
+    }
+    RefreshLockIndicators();
+}
+
+void CMainFrame::RefreshLockIndicators()
+{
+    const std::optional<LockKeyState> state = QueryLockKeys();
+    const bool on[3] = {state && state->capsLock, state && state->numLock, state && state->scrollLock};
+    const char* texts[3] = {"CAP", "NUM", "SCRL"};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = on[i] ? QString::fromLatin1(texts[i]) : QString();
+        if (indicators_[i]->text() != text)
+            indicators_[i]->setText(text);
+        indicators_[i]->setAccessibleDescription(!state ? QString() : on[i] ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+}
+
+QString CMainFrame::IndicatorText(int index) const { return indicators_[index]->text(); }
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease)
+        RefreshLockIndicators();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void CMainFrame::SetSummary(const QString& summary)
+{
+    summary_ = summary;
+    message_->setText(summary_.isEmpty() ? Strings::Text(Strings::kReady) : summary_);
+    statusBar()->clearMessage(); // back to the idle text, which is now the summary
+}
+
+QString CMainFrame::MessageText() const
+{
+    const QString prompt = statusBar()->currentMessage();
+    return prompt.isEmpty() ? message_->text() : prompt;
+}
+
+void CMainFrame::ShowUnreadable(qint64 count)
+{
+    unreadable_->setText(count > 0 ? UnreadableNotice(count) : QString());
+    unreadable_->setAccessibleName(unreadable_->text());
+    unreadable_->setVisible(count > 0);
+}
+
+void CMainFrame::UpdateCommandStates()
+{
+    commands_->UpdateStates(view_->results().rowCount(), view_->HasSelection() ? 1 : 0);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    if (view_->isSearching()) {
+        // The search's nested loop is still on the stack: stop the search, let it return, and
+        // close once it has.
+        closeAfterSearch_ = true;
+        view_->AbandonSearch();
+        event->ignore();
+        return;
+    }
+    if (!view_->SaveSettings())
+        qWarning("Gemmary: the settings could not be written");
+    event->accept();
+    Q_EMIT closed();
+}
+
+} // namespace gemmary

@@ -1,0 +1,58 @@
+#pragma once
+// The main window: menus, toolbar and status bar around the results view. Its title is always
+// "Gemmary"; the status bar's message pane shows the last search's summary in place of "Ready".
+
+#include <QMainWindow>
+
+class QLabel;
+class QToolButton;
+class QTimer;
+
+namespace gemmary {
+
+class CGemmaryView;
+class CommandActions;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CGemmaryView* view() const { return view_; }
+    CommandActions& commands() const { return *commands_; }
+    QAction* action(int id) const;
+
+    // The summary of the last search; empty: the idle text "Ready".
+    void SetSummary(const QString& summary);
+    const QString& summary() const { return summary_; }
+    // What the message pane shows now: a prompt while one is up, else the summary or "Ready".
+    QString MessageText() const;
+
+    // The lock indicators as shown (blank when the platform does not tell).
+    QString IndicatorText(int index) const;
+    void RefreshLockIndicators();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildStatusBar();
+    void UpdateCommandStates();
+    void ShowUnreadable(qint64 count);
+
+    CGemmaryView* view_ = nullptr;
+    CommandActions* commands_ = nullptr;
+    QLabel* message_ = nullptr;
+    QToolButton* unreadable_ = nullptr;
+    QLabel* indicators_[3] = {};
+    QTimer* lockTimer_ = nullptr;
+    QString summary_;
+    bool closeAfterSearch_ = false;
+};
+
+} // namespace gemmary

@@ -1,0 +1,43 @@
+#include "app/UnreadableFilesDialog.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+namespace gemmary {
+
+QString UnreadableNotice(qint64 count)
+{
+    return count == 1 ? QStringLiteral("1 file could not be read")
+                      : QStringLiteral("%1 files could not be read").arg(count);
+}
+
+CUnreadableFilesDialog::CUnreadableFilesDialog(const QByteArrayList& paths, qint64 count, QWidget* parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Gemmary"));
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(UnreadableNotice(count) +
+                                 QStringLiteral(" and took no part in the search:"),
+                             this);
+    layout->addWidget(label);
+    auto* list = new QPlainTextEdit(this);
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setAccessibleName(QStringLiteral("Files that could not be read"));
+    QString text;
+    for (const QByteArray& path : paths)
+        text += QString::fromUtf8(path) + u'\n';
+    if (paths.size() < count)
+        text += QStringLiteral("(%1 more not listed)\n").arg(count - paths.size());
+    list->setPlainText(text);
+    label->setBuddy(list);
+    layout->addWidget(list);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(560, 320);
+}
+
+} // namespace gemmary

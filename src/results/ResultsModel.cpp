@@ -1,0 +1,92 @@
+#include "results/ResultsModel.h"
+
+#include "engine/Texts.h"
+
+namespace gemmary {
+
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), locale_(QLocale::system()) {}
+
+void ResultsModel::SetResult(SearchResult result)
+{
+    beginResetModel();
+    rows_.Assign(std::move(result));
+    endResetModel();
+}
+
+void ResultsModel::Clear()
+{
+    beginResetModel();
+    rows_.Clear();
+    endResetModel();
+}
+
+void ResultsModel::SetLocale(const QLocale& locale)
+{
+    locale_ = locale;
+    if (!rows_.isEmpty())
+        Q_EMIT dataChanged(index(0, 1), index(rows_.count() - 1, 1), {Qt::DisplayRole});
+}
+
+int ResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.count(); }
+
+int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QString ResultsModel::CellText(int row, int column) const
+{
+    const ResultRow& r = rows_.row(row);
+    const FileRecord& record = *r.record;
+    const bool head = r.role == GroupRole::Head;
+    switch (column) {
+    case 0: {
+        const QByteArrayView folder = record.folder();
+        const QByteArrayView name = record.name();
+        return QString::fromUtf8(folder) + QString::fromUtf8(name);
+    }
+    case 1:
+        return DateText(record.writeTime, locale_);
+    case 2:
+        return head ? QString::number(record.size.bytes) : QString();
+    case 3:
+        return head ? QString::number(record.crc(), 16) : QString();
+    case 4:
+        return head ? QString::number(record.checksum(), 16) : QString();
+    }
+    return {};
+}
+
+QVariant ResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::AccessibleTextRole:
+        return CellText(index.row(), index.column());
+    case Qt::ToolTipRole:
+        // A long path does not fit its column; its full text is a hover away.
+        return index.column() == 0 ? CellText(index.row(), 0) : QVariant();
+    case kGroupRoleRole:
+        return int(rows_.role(index.row()));
+    }
+    return {};
+}
+
+QVariant ResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount)
+        return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
+        return Strings::Text(Strings::kColumnHeadings[section]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+    return {};
+}
+
+Qt::ItemFlags ResultsModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+} // namespace gemmary

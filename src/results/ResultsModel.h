@@ -1,0 +1,39 @@
+#pragma once
+// The results list as a table model: five columns, one row per file, texts made on demand.
+// Read-only and never sorted: the row order is the search's.
+
+#include "results/ResultRows.h"
+
+#include <QAbstractTableModel>
+
+namespace gemmary {
+
+class ResultsModel : public QAbstractTableModel {
+public:
+    // The row's GroupRole as an int (0 head, 1 member, 2 last): also the index of its glyph.
+    static constexpr int kGroupRoleRole = Qt::UserRole + 1;
+
+    explicit ResultsModel(QObject* parent = nullptr);
+
+    // Shows a new search (an empty result clears the list).
+    void SetResult(SearchResult result);
+    void Clear();
+
+    const ResultRows& rows() const { return rows_; }
+    void SetLocale(const QLocale& locale); // the Date column's locale; the system's by default
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // One cell's text as the list shows it.
+    QString CellText(int row, int column) const;
+
+private:
+    ResultRows rows_;
+    QLocale locale_;
+};
+
+} // namespace gemmary

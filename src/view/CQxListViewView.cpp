@@ -1,0 +1,185 @@
+#include "view/CQxListViewView.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace gemmary {
+
+CQxListViewView::CQxListViewView(QWidget* parent) : QTableView(parent)
+{
+    setShowGrid(true);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTextElideMode(Qt::ElideMiddle);
+    setTabKeyNavigation(false);
+    // Rows of one height without a row header: a million rows lay out at once.
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(std::max(fontMetrics().height() + 4, 18));
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(10);
+    setHorizontalScrollMode(ScrollPerPixel);
+    KeepSelectionVisible();
+}
+
+void CQxListViewView::SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext)
+{
+    selectAll_ = selectAll;
+    copy_ = copy;
+    find_ = find;
+    findNext_ = findNext;
+    delete contextMenu_;
+    contextMenu_ = new QMenu(this);
+    contextMenu_->addAction(selectAll);
+    contextMenu_->addAction(copy);
+    contextMenu_->addSeparator();
+    contextMenu_->addAction(find);
+    contextMenu_->addAction(findNext);
+}
+
+void CQxListViewView::SelectAll()
+{
+    const int rows = model() ? model()->rowCount() : 0;
+    if (rows == 0)
+        return;
+    QItemSelectionModel* selection = selectionModel();
+    const QModelIndex last = model()->index(rows - 1, 0);
+    // One range, whatever the row count: selecting a million rows costs what selecting one does.
+    selection->select(QItemSelection(model()->index(0, 0), model()->index(rows - 1, model()->columnCount() - 1)),
+                      QItemSelectionModel::ClearAndSelect);
+    // Moving the focus mark would scroll it into view; Select All leaves the list where it is.
+    const bool scrolls = hasAutoScroll();
+    setAutoScroll(false);
+    selection->setCurrentIndex(last, QItemSelectionModel::NoUpdate);
+    setAutoScroll(scrolls);
+}
+
+bool CQxListViewView::HasSelection() const { return selectionModel() && selectionModel()->hasSelection(); }
+
+int CQxListViewView::CellPadding(int column) const
+{
+    // What the delegate puts around a text (margins, a glyph), measured on the first row, plus
+    // the grid line.
+    const int grid = showGrid() ? 1 : 0;
+    if (!model() || model()->rowCount() == 0)
+        return grid;
+    const QModelIndex index = model()->index(0, column);
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QString text = index.data().toString();
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() - option.fontMetrics.horizontalAdvance(text) +
+           grid;
+}
+
+int CQxListViewView::ContentWidth(int column) const
+{
+    if (!model() || model()->rowCount() == 0)
+        return 0;
+    return sizeHintForColumn(column);
+}
+
+void CQxListViewView::AutoSizeColumns(int column)
+{
+    if (!model())
+        return;
+    QHeaderView* header = horizontalHeader();
+    const int columns = model()->columnCount();
+    const int first = column < 0 ? 0 : column;
+    const int end = column < 0 ? columns : std::min(column + 1, columns);
+    setUpdatesEnabled(false);
+    for (int c = first; c < end; ++c) {
+        const int a = ContentWidth(c);
+        int b = header->sectionSizeHint(c);
+        if (c == columns - 1) {
+            int others = 0;
+            for (int i = 0; i < columns - 1; ++i)
+                others += header->sectionSize(i);
+            b = std::max(b, viewport()->width() - others);
+        }
+        header->resizeSection(c, std::max({a, b, 10}));
+    }
+    setUpdatesEnabled(true);
+}
+
+QPoint CQxListViewView::KeyboardMenuPosition() const { return viewport()->mapToGlobal(QPoint(5, 5)); }
+
+void CQxListViewView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control) {
+        event->accept();
+        return;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool alt = event->modifiers() & (Qt::AltModifier | Qt::MetaModifier);
+    if (ctrl && !alt && key == Qt::Key_A) {
+        SelectAll();
+        event->accept();
+        return;
+    }
+    // Find keys act whatever the row count, so they do not go through the commands' enable rules.
+    if (ctrl && !alt && key == Qt::Key_F)
+        Q_EMIT findRequested();
+    else if (!ctrl && !alt && key == Qt::Key_F3)
+        Q_EMIT findNextRequested();
+    QTableView::keyPressEvent(event);
+}
+
+void CQxListViewView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (!contextMenu_)
+        return;
+    const QPoint at = event->reason() == QContextMenuEvent::Mouse ? event->globalPos() : KeyboardMenuPosition();
+    contextMenu_->popup(at);
+    event->accept();
+}
+
+void CQxListViewView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // Open, and nothing else: the double click does not reach the list's own handling.
+    if (event->button() == Qt::LeftButton)
+        Q_EMIT openRequested();
+    event->accept();
+}
+
+void CQxListViewView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        KeepSelectionVisible();
+}
+
+void CQxListViewView::KeepSelectionVisible()
+{
+    // The selection keeps its colours when the list loses the focus.
+    if (fixingPalette_)
+        return;
+    fixingPalette_ = true;
+    QPalette p = palette();
+    for (const auto role : {QPalette::Highlight, QPalette::HighlightedText})
+        p.setColor(QPalette::Inactive, role, p.color(QPalette::Active, role));
+    setPalette(p);
+    fixingPalette_ = false;
+}
+
+void CQxListViewView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    Q_EMIT selectionStateChanged();
+}
+
+} // namespace gemmary

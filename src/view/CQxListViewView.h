@@ -1,0 +1,62 @@
+#pragma once
+// A report-style list: whole-row selection of any number of rows with a separate focus mark, grid
+// lines, headings that never sort, the selection visible without focus, the list's own keys and
+// context menu, and column widths fitted to their contents.
+
+#include <QPointer>
+#include <QTableView>
+
+class QMenu;
+
+namespace gemmary {
+
+class CQxListViewView : public QTableView {
+    Q_OBJECT
+public:
+    explicit CQxListViewView(QWidget* parent = nullptr);
+
+    // The commands of the list's keys and context menu (Select All, Copy, Find, Find Next).
+    void SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext);
+
+    // Every row selected, the focus mark on the last one; the list does not scroll.
+    void SelectAll();
+    bool HasSelection() const;
+
+    // Fits one column (or all with -1) to the larger of its widest cell and its heading, at
+    // least 10 pixels; the last column's heading width reaches the right edge of the list.
+    void AutoSizeColumns(int column = -1);
+
+    // Where a keyboard-requested context menu opens, in global coordinates.
+    QPoint KeyboardMenuPosition() const;
+    QMenu* contextMenu() const { return contextMenu_; }
+
+Q_SIGNALS:
+    void openRequested();  // double click
+    void selectionStateChanged();
+    void findRequested();     // Ctrl+F in the list
+    void findNextRequested(); // F3 in the list
+
+protected:
+    // The width the widest cell text of `column` needs, its padding included (0 for no rows).
+    virtual int ContentWidth(int column) const;
+    // The padding a cell adds to its text.
+    int CellPadding(int column) const;
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    void KeepSelectionVisible();
+
+    QPointer<QAction> selectAll_;
+    QPointer<QAction> copy_;
+    QPointer<QAction> find_;
+    QPointer<QAction> findNext_;
+    QMenu* contextMenu_ = nullptr;
+    bool fixingPalette_ = false;
+};
+
+} // namespace gemmary

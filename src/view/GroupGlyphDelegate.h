@@ -1,0 +1,32 @@
+#pragma once
+// Paints the group glyph in front of a file name: a document heading the group, a branch for a
+// member, a corner for the last file. Drawn as lines in the palette's colours, so it is sharp at
+// any scale and readable on a dark palette.
+
+#include <QStyledItemDelegate>
+
+namespace gemmary {
+
+class GroupGlyphDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    // `roleData`: the item role holding the glyph index (0 head, 1 member, 2 last, else none).
+    GroupGlyphDelegate(int roleData, QObject* parent = nullptr);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The glyph's square side for a font: the text height, at least 16 pixels.
+    static int GlyphSize(const QFontMetrics& metrics);
+    // Draws glyph `glyph` into `cell`, its lines centred on a `size`-wide column starting at `left`.
+    static void PaintGlyph(QPainter& painter, int glyph, const QRect& cell, int left, int size,
+                           const QColor& line, const QColor& paper, const QColor& outline);
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    int roleData_;
+};
+
+} // namespace gemmary

@@ -1,0 +1,271 @@
+#include "app/AppTestSupport.h"
+#include "app/CommandActions.h"
+#include "app/LockKeys.h"
+#include "support/TempTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace gemmary {
+namespace {
+
+using namespace test;
+using namespace CommandId;
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    MainFrameTest()
+    {
+        auto runner = std::make_unique<FakeRunner>();
+        fake = runner.get();
+        fake->search = RealSearch;
+        frame.view()->SetSearchRunner(std::move(runner));
+        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
+            ++sheets;
+            settings.drives = QString::fromUtf8(tree.root());
+            return acceptSheet;
+        });
+    }
+
+    // Three copies of 10000 bytes, two of 10 bytes, and a file without a partner.
+    void MakeDuplicates()
+    {
+        for (const char* name : {"a/one", "a/two", "b/three"})
+            tree.file(name, QByteArray(10000, 'x'));
+        tree.file("a/small", "0123456789");
+        tree.file("b/small", "0123456789");
+        tree.file("alone", "unique");
+    }
+
+    QStringList MenuTexts(int menu)
+    {
+        QStringList texts;
+        for (QAction* a : frame.menuBar()->actions()[menu]->menu()->actions())
+            texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return texts;
+    }
+
+    TempProfile profile;
+    TempTree tree;
+    CMainFrame frame;
+    FakeRunner* fake = nullptr;
+    int sheets = 0;
+    bool acceptSheet = true;
+};
+
+TEST_F(MainFrameTest, MenusAndToolbarAreBuiltFromTheTable)
+{
+    QStringList titles;
+    for (QAction* a : frame.menuBar()->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Help"}));
+    EXPECT_EQ(MenuTexts(0), (QStringList{"&Search for Duplicate Files", "-", "&Open", "Save &As...", "-", "&Print...",
+                                         "P&rint Setup...", "-", "E&xit"}));
+    EXPECT_EQ(frame.action(Print)->shortcut(), QKeySequence(QStringLiteral("Ctrl+P")));
+    EXPECT_EQ(frame.action(Find)->shortcut(), QKeySequence(QStringLiteral("Ctrl+F")));
+    EXPECT_EQ(frame.action(Copy)->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+C")), QKeySequence(QStringLiteral("Ctrl+Ins"))}));
+    EXPECT_EQ(frame.action(Properties)->statusTip(), "File Properties");
+    EXPECT_EQ(frame.action(Properties)->toolTip(), "Properties");
+
+    auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    QList<int> buttons;
+    for (QAction* a : toolbar->actions()) {
+        buttons << (a->isSeparator() ? 0 : a->data().toInt());
+        if (!a->isSeparator()) {
+            EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
+        }
+    }
+    EXPECT_EQ(buttons, (QList<int>{Search, 0, Properties, Explore, 0, SaveAs, 0, Print, About}));
+
+    // Commands of features still to come are there, greyed.
+    for (int id : {Open, SaveAs, Print, PrintSetup, Delete, SelectDuplicates, Copy, Find, FindNext, Properties,
+                   Explore, HelpContents, HelpSearch, About})
+        EXPECT_FALSE(frame.action(id)->isEnabled()) << id;
+    for (int id : {Search, Exit, ViewToolbar, ViewStatusBar})
+        EXPECT_TRUE(frame.action(id)->isEnabled()) << id;
+    EXPECT_FALSE(frame.action(SelectAll)->isEnabled()); // no rows yet
+}
+
+TEST_F(MainFrameTest, TitleStaysTheProgramName)
+{
+    frame.show();
+    EXPECT_EQ(frame.windowTitle(), "Gemmary");
+    frame.setWindowFilePath(QStringLiteral("/tmp/results.csv"));
+    MakeDuplicates();
+    frame.action(Search)->trigger();
+    EXPECT_EQ(frame.windowTitle(), "Gemmary");
+}
+
+TEST_F(MainFrameTest, SearchFillsTheListAndTheSummaryComesBackAfterAPrompt)
+{
+    MakeDuplicates();
+    frame.show();
+    EXPECT_EQ(frame.MessageText(), "Ready");
+    frame.action(Search)->trigger();
+    EXPECT_EQ(sheets, 1);
+
+    const ResultsModel& model = frame.view()->results();
+    ASSERT_EQ(model.rowCount(), 5);
+    const QList<QByteArray> paths = {tree.path("a/one"), tree.path("a/two"), tree.path("b/three"),
+                                     tree.path("a/small"), tree.path("b/small")};
+    const int glyphs[] = {0, 1, 2, 0, 2};
+    for (int r = 0; r < 5; ++r) {
+        EXPECT_EQ(model.rows().record(r).path(), paths[r]) << r;
+        EXPECT_EQ(model.data(model.index(r, 0), ResultsModel::kGroupRoleRole).toInt(), glyphs[r]) << r;
+    }
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "10000");
+    EXPECT_EQ(model.data(model.index(1, 2)).toString(), "");
+
+    const QString summary = QStringLiteral("3 duplicate file(s) found  (19.54 KB)").replace("19.54 KB", "20 KB");
+    EXPECT_EQ(frame.MessageText(), summary);
+    EXPECT_TRUE(frame.action(SelectAll)->isEnabled());
+
+    // A menu prompt takes the pane for a while; the summary, not "Ready", comes back after it.
+    QStatusTipEvent prompt(frame.action(Properties)->statusTip());
+    QApplication::sendEvent(&frame, &prompt);
+    EXPECT_EQ(frame.MessageText(), "File Properties");
+    QStatusTipEvent leave{QString()};
+    QApplication::sendEvent(&frame, &leave);
+    EXPECT_EQ(frame.MessageText(), summary);
+
+    // The search's settings were stored when the sheet was confirmed.
+    QSettings stored(profile.file(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Settings/Drives").toString(), QString::fromUtf8(tree.root()));
+}
+
+TEST_F(MainFrameTest, SearchWithoutDuplicatesShowsReadyAndCancelledSheetChangesNothing)
+{
+    MakeDuplicates();
+    frame.action(Search)->trigger();
+    ASSERT_GT(frame.view()->results().rowCount(), 0);
+
+    acceptSheet = false;
+    frame.action(Search)->trigger();
+    EXPECT_EQ(fake->runs, 1);
+    EXPECT_GT(frame.view()->results().rowCount(), 0);
+
+    acceptSheet = true;
+    fake->search = [](const SearchSettings&) { return SearchRun{}; };
+    frame.action(Search)->trigger();
+    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    EXPECT_EQ(frame.MessageText(), "Ready");
+    EXPECT_FALSE(frame.action(SelectAll)->isEnabled());
+}
+
+TEST_F(MainFrameTest, CancelWhileCollectingLeavesNoRowsAndNoStaleSummary)
+{
+    MakeDuplicates();
+    frame.action(Search)->trigger();
+    fake->search = [](const SearchSettings&) {
+        SearchRun run;
+        run.result.outcome = SearchResult::Outcome::CancelledWhileCollecting;
+        return run;
+    };
+    frame.action(Search)->trigger();
+    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    EXPECT_EQ(frame.MessageText(), "Ready");
+    EXPECT_EQ(frame.view()->duplicateCount(), 0);
+}
+
+TEST_F(MainFrameTest, UnreadableFilesAreNamedInTheStatusBar)
+{
+    auto* notice = frame.findChild<QToolButton*>(QStringLiteral("unreadable"));
+    ASSERT_NE(notice, nullptr);
+    frame.show();
+    EXPECT_FALSE(notice->isVisible());
+    fake->search = [](const SearchSettings&) {
+        SearchRun run;
+        run.result.unreadableFiles = 2;
+        run.unreadable = {"/x/locked", "/x/gone"};
+        return run;
+    };
+    frame.action(Search)->trigger();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), "2 files could not be read");
+    EXPECT_EQ(frame.view()->unreadable(), (QByteArrayList{"/x/locked", "/x/gone"}));
+}
+
+TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
+{
+    MakeDuplicates();
+    frame.show();
+    fake->holdUntilCancelled = true;
+    fake->whileRunning = [this] {
+        EXPECT_TRUE(frame.view()->isSearching());
+        frame.action(Search)->trigger(); // a second search cannot start meanwhile
+        EXPECT_FALSE(frame.close());     // refused for now; the search is told to stop
+    };
+    QSignalSpy closed(&frame, &CMainFrame::closed);
+    frame.action(Search)->trigger();
+    EXPECT_EQ(fake->runs, 1);
+    EXPECT_EQ(fake->cancels, 1);
+    EXPECT_EQ(frame.view()->results().rowCount(), 0); // the abandoned search's rows are not shown
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }));
+    EXPECT_FALSE(frame.isVisible());
+    QSettings stored(profile.file(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Settings/Drives").toString(), QString::fromUtf8(tree.root()));
+}
+
+TEST_F(MainFrameTest, BarsToggleFromTheViewMenu)
+{
+    frame.show();
+    auto* toolbar = frame.findChild<QToolBar*>(QStringLiteral("toolbar"));
+    EXPECT_TRUE(frame.action(ViewToolbar)->isChecked());
+    frame.action(ViewToolbar)->trigger();
+    EXPECT_FALSE(toolbar->isVisible());
+    frame.action(ViewStatusBar)->trigger();
+    EXPECT_FALSE(frame.statusBar()->isVisible());
+    frame.action(ViewToolbar)->trigger();
+    frame.action(ViewStatusBar)->trigger();
+    EXPECT_TRUE(toolbar->isVisible());
+    EXPECT_TRUE(frame.statusBar()->isVisible());
+}
+
+TEST_F(MainFrameTest, AltFThenSOpensTheSearchSheet)
+{
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_F, Qt::AltModifier);
+    QMenu* file = frame.menuBar()->actions()[0]->menu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }));
+    QTest::keyClick(file, Qt::Key_S);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheets == 1; }));
+}
+
+TEST_F(MainFrameTest, LockIndicatorsShowWhatThePlatformTellsElseBlank)
+{
+    const std::optional<LockKeyState> state = QueryLockKeys();
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        ASSERT_TRUE(state.has_value()); // an X server with XKB always tells
+    else
+        EXPECT_FALSE(state.has_value());
+    frame.RefreshLockIndicators();
+    EXPECT_EQ(frame.IndicatorText(0), state && state->capsLock ? "CAP" : "");
+    EXPECT_EQ(frame.IndicatorText(1), state && state->numLock ? "NUM" : "");
+    EXPECT_EQ(frame.IndicatorText(2), state && state->scrollLock ? "SCRL" : "");
+}
+
+TEST_F(MainFrameTest, WindowTableAndStatusBarHaveAccessibleNames)
+{
+    EXPECT_EQ(frame.accessibleName(), "Gemmary");
+    EXPECT_FALSE(frame.view()->accessibleName().isEmpty());
+    EXPECT_FALSE(frame.statusBar()->accessibleName().isEmpty());
+}
+
+} // namespace
+} // namespace gemmary

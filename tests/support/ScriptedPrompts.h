@@ -1,0 +1,67 @@
+#pragma once
+// Answers the program's standard dialogs in a test: queued answers in, the questions asked out.
+// Installed for its lifetime.
+
+#include "dialogs/UserPrompts.h"
+
+#include <QStringList>
+
+#include <deque>
+
+namespace gemmary::test {
+
+class ScriptedPrompts final : public UserPrompts {
+public:
+    struct Question {
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+        QMessageBox::StandardButtons buttons;
+    };
+    struct FolderRequest {
+        QString title;
+        QString startFolder;
+    };
+
+    ScriptedPrompts() { SetPrompts(this); }
+    ~ScriptedPrompts() override { SetPrompts(nullptr); }
+
+    std::deque<QMessageBox::StandardButton> answers; // an unscripted question is answered with Cancel
+    std::deque<QString> folders;                     // an unscripted folder request is cancelled
+    std::deque<QString> files;                       // likewise for a file to open
+    std::vector<Question> questions;
+    std::vector<FolderRequest> folderRequests;
+    std::vector<FolderRequest> fileRequests;
+
+    QMessageBox::StandardButton ask(QWidget*, QMessageBox::Icon icon, const QString& title, const QString& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) override
+    {
+        questions.push_back({icon, title, text, buttons});
+        if (answers.empty())
+            return QMessageBox::Cancel;
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    QString pickFolder(QWidget*, const QString& title, const QString& startFolder) override
+    {
+        folderRequests.push_back({title, startFolder});
+        if (folders.empty())
+            return {};
+        const QString folder = folders.front();
+        folders.pop_front();
+        return folder;
+    }
+    QString pickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString pickOpenFile(QWidget*, const QString& title, const QString& startFolder) override
+    {
+        fileRequests.push_back({title, startFolder});
+        if (files.empty())
+            return {};
+        const QString file = files.front();
+        files.pop_front();
+        return file;
+    }
+};
+
+} // namespace gemmary::test
