@@ -152,6 +152,9 @@ int OpenDatabase(const QByteArray& file, sqlite3*& db, bool& readOnly, QString& 
     // consistent, if not durable.
     if ((rc = Exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK || (rc = Exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
         return fail(rc);
+    // A million rows take some 100 MB; a larger page cache than the default 2 MB keeps writing
+    // them from going back to the disk for every page.
+    Exec(db, "PRAGMA cache_size=-32768");
     if (version == 0) {
         if ((rc = Exec(db, kSchema)) != SQLITE_OK)
             return fail(rc);
@@ -211,7 +214,15 @@ ChecksumCache::ChecksumCache(sqlite3* db, QString file)
 
 ChecksumCache::~ChecksumCache()
 {
+    EndWriting();
     sqlite3_close_v2(db_);
+}
+
+void ChecksumCache::EndWriting()
+{
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(touch_);
+    insert_ = touch_ = nullptr;
 }
 
 void ChecksumCache::Fail(const char* doing)
@@ -220,7 +231,8 @@ void ChecksumCache::Fail(const char* doing)
         return;
     const int code = sqlite3_errcode(db_);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-    sqlite3_close_v2(db_);
+    EndWriting();
+    sqlite3_close_v2(db_); // rolls back what was being written
     db_ = nullptr;
     if (Damaged(code)) {
         RemoveFiles(QFile::encodeName(file_));
@@ -230,144 +242,183 @@ void ChecksumCache::Fail(const char* doing)
     note_ = QStringLiteral("the checksum cache %1 is not used: %2 (%3)").arg(file_, message, QString::fromLatin1(doing));
 }
 
-bool ChecksumCache::ReadRow(sqlite3_stmt* stmt, int c, const ContentKey& wanted, KnownContent& out)
+bool ChecksumCache::ReadRow(sqlite3_stmt* stmt, const ContentKey& wanted, KnownContent& out) const
 {
     ContentKey key;
-    key.id = FileId{quint64(sqlite3_column_int64(stmt, c)), quint64(sqlite3_column_int64(stmt, c + 1))};
-    key.size = FileSize{sqlite3_column_int64(stmt, c + 2)};
-    key.writeTime = FileTime{sqlite3_column_int64(stmt, c + 3)};
-    key.changeTime = FileTime{sqlite3_column_int64(stmt, c + 4)};
+    key.id = FileId{quint64(sqlite3_column_int64(stmt, 0)), quint64(sqlite3_column_int64(stmt, 1))};
+    key.size = FileSize{sqlite3_column_int64(stmt, 2)};
+    key.writeTime = FileTime{sqlite3_column_int64(stmt, 3)};
+    key.changeTime = FileTime{sqlite3_column_int64(stmt, 4)};
     if (!(key == wanted))
         return false;
     KnownContent found;
-    found.has = quint8(sqlite3_column_int(stmt, c + 5) & (KnownContent::FirstBlock | KnownContent::Full));
-    found.firstBlock = quint32(sqlite3_column_int64(stmt, c + 6));
-    found.digest.crc = quint32(sqlite3_column_int64(stmt, c + 7));
-    found.digest.checksum = quint32(sqlite3_column_int64(stmt, c + 8));
-    if (sqlite3_column_bytes(stmt, c + 9) != 32)
+    found.has = quint8(sqlite3_column_int(stmt, 5) & (KnownContent::FirstBlock | KnownContent::Full));
+    found.firstBlock = quint32(sqlite3_column_int64(stmt, 6));
+    found.digest.crc = quint32(sqlite3_column_int64(stmt, 7));
+    found.digest.checksum = quint32(sqlite3_column_int64(stmt, 8));
+    if (sqlite3_column_bytes(stmt, 9) != 32)
         return false;
-    std::memcpy(found.digest.sha256.data(), sqlite3_column_blob(stmt, c + 9), 32);
-    if (sqlite3_column_int64(stmt, c + 10) != SealOf(key, found))
+    std::memcpy(found.digest.sha256.data(), sqlite3_column_blob(stmt, 9), 32);
+    if (sqlite3_column_int64(stmt, 10) != SealOf(key, found) || found.has == 0)
         return false;
+    found.usedToday = sqlite3_column_int64(stmt, 11) == today_;
     out = found;
     return true;
+}
+
+void ChecksumCache::Find(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
+                         const std::function<void(std::size_t, const KnownContent&)>& found)
+{
+    if (!db_ || count == 0)
+        return;
+    if (count < kScanThreshold)
+        FindOneByOne(count, keyOf, found);
+    else
+        FindByScan(count, keyOf, found);
+}
+
+void ChecksumCache::FindOneByOne(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
+                                 const std::function<void(std::size_t, const KnownContent&)>& found)
+{
+    const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal, used FROM contents WHERE device = ?1 AND inode = ?2";
+    Statement stmt(db_, sql.constData());
+    if (!stmt)
+        return Fail("reading");
+    KnownContent content;
+    for (std::size_t k = 0; k < count; ++k) {
+        const ContentKey key = keyOf(k);
+        sqlite3_bind_int64(stmt.get(), 1, qint64(key.id.device));
+        sqlite3_bind_int64(stmt.get(), 2, qint64(key.id.inode));
+        const int rc = sqlite3_step(stmt.get());
+        if (rc == SQLITE_ROW && ReadRow(stmt.get(), key, content))
+            found(k, content);
+        else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return Fail("reading");
+        sqlite3_reset(stmt.get());
+    }
+}
+
+void ChecksumCache::FindByScan(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
+                               const std::function<void(std::size_t, const KnownContent&)>& found)
+{
+    // A merge of the table, which SQLite keeps in key order (as signed numbers), with the files
+    // sorted the same way.
+    using Identity = std::tuple<qint64, qint64>;
+    const auto identityOf = [](const FileId& id) { return Identity(qint64(id.device), qint64(id.inode)); };
+    std::vector<quint32> order(count);
+    for (std::size_t k = 0; k < count; ++k)
+        order[k] = quint32(k);
+    std::sort(order.begin(), order.end(),
+              [&](quint32 a, quint32 b) { return identityOf(keyOf(a).id) < identityOf(keyOf(b).id); });
+
+    const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal, used FROM contents ORDER BY device, inode";
+    Statement stmt(db_, sql.constData());
+    if (!stmt)
+        return Fail("reading");
+    std::size_t next = 0;
+    int rc = SQLITE_ROW;
+    KnownContent content;
+    while (next < order.size() && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const Identity row(sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1));
+        while (next < order.size() && identityOf(keyOf(order[next]).id) < row)
+            ++next;
+        // Two files of one identity are made one record before the search asks; each gets the row.
+        for (std::size_t k = next; k < order.size(); ++k) {
+            const ContentKey key = keyOf(order[k]);
+            if (identityOf(key.id) != row)
+                break;
+            if (ReadRow(stmt.get(), key, content))
+                found(order[k], content);
+        }
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        Fail("reading");
+}
+
+void ChecksumCache::Begin()
+{
+    if (!db_ || sqlite3_db_readonly(db_, "main") == 1)
+        return;
+    if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return Fail("writing");
+    const QByteArray insert = QByteArray("INSERT OR REPLACE INTO contents(") + kColumns +
+                              ", used, seal) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
+    // Rows found again live on; one write per row and day at most.
+    const char* const touch = "UPDATE contents SET used = ?3 WHERE device = ?1 AND inode = ?2 AND used <> ?3";
+    if (sqlite3_prepare_v2(db_, insert.constData(), -1, &insert_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db_, touch, -1, &touch_, nullptr) != SQLITE_OK)
+        Fail("writing");
+}
+
+void ChecksumCache::Put(const ContentKey& key, const KnownContent& content)
+{
+    if (!insert_)
+        return;
+    sqlite3_stmt* s = insert_;
+    sqlite3_bind_int64(s, 1, qint64(key.id.device));
+    sqlite3_bind_int64(s, 2, qint64(key.id.inode));
+    sqlite3_bind_int64(s, 3, key.size.bytes);
+    sqlite3_bind_int64(s, 4, key.writeTime.ticks);
+    sqlite3_bind_int64(s, 5, key.changeTime.ticks);
+    sqlite3_bind_int(s, 6, content.has);
+    sqlite3_bind_int64(s, 7, content.firstBlock);
+    sqlite3_bind_int64(s, 8, content.digest.crc);
+    sqlite3_bind_int64(s, 9, content.digest.checksum);
+    sqlite3_bind_blob(s, 10, content.digest.sha256.data(), 32, SQLITE_STATIC);
+    sqlite3_bind_int64(s, 11, today_);
+    sqlite3_bind_int64(s, 12, SealOf(key, content));
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    if (rc != SQLITE_DONE)
+        Fail("writing");
+}
+
+void ChecksumCache::Touch(FileId id)
+{
+    if (!touch_)
+        return;
+    sqlite3_bind_int64(touch_, 1, qint64(id.device));
+    sqlite3_bind_int64(touch_, 2, qint64(id.inode));
+    sqlite3_bind_int64(touch_, 3, today_);
+    const int rc = sqlite3_step(touch_);
+    sqlite3_reset(touch_);
+    if (rc != SQLITE_DONE)
+        Fail("writing");
+}
+
+void ChecksumCache::Commit()
+{
+    if (!insert_)
+        return;
+    EndWriting();
+    Statement prune(db_, "DELETE FROM contents WHERE used < ?1 OR used > ?2");
+    if (!prune)
+        return Fail("writing");
+    sqlite3_bind_int64(prune.get(), 1, today_ - kKeepDays);
+    sqlite3_bind_int64(prune.get(), 2, today_ + 1); // stamped by a clock that was set back since
+    if (sqlite3_step(prune.get()) != SQLITE_DONE)
+        return Fail("writing");
+    if (Exec(db_, "COMMIT") != SQLITE_OK)
+        return Fail("writing");
 }
 
 void ChecksumCache::Find(std::vector<Lookup>& items)
 {
     for (Lookup& item : items)
         item.found = KnownContent{};
-    if (!db_ || items.empty())
-        return;
-    if (items.size() < kScanThreshold)
-        FindOneByOne(items);
-    else
-        FindByScan(items);
-}
-
-void ChecksumCache::FindOneByOne(std::vector<Lookup>& items)
-{
-    const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal FROM contents WHERE device = ?1 AND inode = ?2";
-    Statement stmt(db_, sql.constData());
-    if (!stmt)
-        return Fail("reading");
-    for (Lookup& item : items) {
-        sqlite3_bind_int64(stmt.get(), 1, qint64(item.key.id.device));
-        sqlite3_bind_int64(stmt.get(), 2, qint64(item.key.id.inode));
-        const int rc = sqlite3_step(stmt.get());
-        if (rc == SQLITE_ROW)
-            ReadRow(stmt.get(), 0, item.key, item.found);
-        else if (rc != SQLITE_DONE)
-            return Fail("reading");
-        sqlite3_reset(stmt.get());
-    }
-}
-
-void ChecksumCache::FindByScan(std::vector<Lookup>& items)
-{
-    // A merge of the table, which SQLite keeps in key order (as signed numbers), with the items
-    // sorted the same way.
-    const auto keyOf = [&](std::size_t k) {
-        return std::make_tuple(qint64(items[k].key.id.device), qint64(items[k].key.id.inode));
-    };
-    std::vector<std::size_t> order(items.size());
-    for (std::size_t k = 0; k < order.size(); ++k)
-        order[k] = k;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keyOf(a) < keyOf(b); });
-
-    const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal FROM contents ORDER BY device, inode";
-    Statement stmt(db_, sql.constData());
-    if (!stmt)
-        return Fail("reading");
-    std::size_t next = 0;
-    int rc = SQLITE_ROW;
-    while (next < order.size() && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        const auto row = std::make_tuple(sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1));
-        while (next < order.size() && keyOf(order[next]) < row)
-            ++next;
-        // Two records of one identity were made one before the search asks; each gets the row.
-        for (std::size_t k = next; k < order.size() && keyOf(order[k]) == row; ++k)
-            ReadRow(stmt.get(), 0, items[order[k]].key, items[order[k]].found);
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Fail("reading");
+    Find(
+        items.size(), [&](std::size_t k) { return items[k].key; },
+        [&](std::size_t k, const KnownContent& content) { items[k].found = content; });
 }
 
 void ChecksumCache::Store(const std::vector<Row>& rows, const std::vector<FileId>& seen)
 {
-    if (!db_ || sqlite3_db_readonly(db_, "main") == 1)
-        return;
-    if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
-        return Fail("writing");
-    const auto failed = [&] {
-        Fail("writing"); // closing the connection rolls the transaction back
-    };
-    {
-        const QByteArray sql = QByteArray("INSERT OR REPLACE INTO contents(") + kColumns +
-                               ", used, seal) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-        Statement insert(db_, sql.constData());
-        if (!insert)
-            return failed();
-        for (const Row& row : rows) {
-            sqlite3_stmt* s = insert.get();
-            sqlite3_bind_int64(s, 1, qint64(row.key.id.device));
-            sqlite3_bind_int64(s, 2, qint64(row.key.id.inode));
-            sqlite3_bind_int64(s, 3, row.key.size.bytes);
-            sqlite3_bind_int64(s, 4, row.key.writeTime.ticks);
-            sqlite3_bind_int64(s, 5, row.key.changeTime.ticks);
-            sqlite3_bind_int(s, 6, row.content.has);
-            sqlite3_bind_int64(s, 7, row.content.firstBlock);
-            sqlite3_bind_int64(s, 8, row.content.digest.crc);
-            sqlite3_bind_int64(s, 9, row.content.digest.checksum);
-            sqlite3_bind_blob(s, 10, row.content.digest.sha256.data(), 32, SQLITE_STATIC);
-            sqlite3_bind_int64(s, 11, today_);
-            sqlite3_bind_int64(s, 12, SealOf(row.key, row.content));
-            if (sqlite3_step(s) != SQLITE_DONE)
-                return failed();
-            sqlite3_reset(s);
-        }
-        // Rows found again live on; one write per row and day at most.
-        Statement touch(db_, "UPDATE contents SET used = ?3 WHERE device = ?1 AND inode = ?2 AND used <> ?3");
-        if (!touch)
-            return failed();
-        for (const FileId& id : seen) {
-            sqlite3_bind_int64(touch.get(), 1, qint64(id.device));
-            sqlite3_bind_int64(touch.get(), 2, qint64(id.inode));
-            sqlite3_bind_int64(touch.get(), 3, today_);
-            if (sqlite3_step(touch.get()) != SQLITE_DONE)
-                return failed();
-            sqlite3_reset(touch.get());
-        }
-        Statement prune(db_, "DELETE FROM contents WHERE used < ?1 OR used > ?2");
-        if (!prune)
-            return failed();
-        sqlite3_bind_int64(prune.get(), 1, today_ - kKeepDays);
-        sqlite3_bind_int64(prune.get(), 2, today_ + 1); // a clock that went back
-        if (sqlite3_step(prune.get()) != SQLITE_DONE)
-            return failed();
-    }
-    if (Exec(db_, "COMMIT") != SQLITE_OK)
-        return failed();
+    Begin();
+    for (const Row& row : rows)
+        Put(row.key, row.content);
+    for (const FileId& id : seen)
+        Touch(id);
+    Commit();
 }
 
 } // namespace gemmary

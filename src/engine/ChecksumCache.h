@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct ContentKey {
 struct KnownContent {
     enum Has : quint8 { FirstBlock = 1, Full = 2 };
     quint8 has = 0;
+    bool usedToday = false; // found in a row already marked as used today: no need to touch it
     quint32 firstBlock = 0; // CRC-32 of the first block (files larger than a small file)
     ContentDigest digest;   // the whole contents, when `has & Full`
 };
@@ -50,19 +52,29 @@ public:
     ChecksumCache(const ChecksumCache&) = delete;
     ChecksumCache& operator=(const ChecksumCache&) = delete;
 
+    // For each of `count` files, in any order: calls `found(k, content)` when the cache holds
+    // the file under exactly `keyOf(k)`. Keys are asked for as needed, never all held at once.
+    void Find(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
+              const std::function<void(std::size_t, const KnownContent&)>& found);
+
+    // Writing, in one transaction: Begin, any number of Put (replaces what is kept of a file)
+    // and Touch (a file seen again, whose row lives on), then Commit, which also prunes the rows
+    // no search has seen for kKeepDays. A failure ends the writing and keeps nothing of it.
+    void Begin();
+    void Put(const ContentKey& key, const KnownContent& content);
+    void Touch(FileId id);
+    void Commit();
+
+    // The same, for a few files at once.
     struct Lookup {
         ContentKey key;
         KnownContent found; // has == 0 when the cache knows nothing under this exact key
     };
-    // Fills `found` of each item. Items may come in any order.
     void Find(std::vector<Lookup>& items);
-
     struct Row {
         ContentKey key;
         KnownContent content;
     };
-    // Replaces what is kept of these files. Rows of files seen again keep living (`seen`); rows
-    // no search has seen for a long while are pruned.
     void Store(const std::vector<Row>& rows, const std::vector<FileId>& seen);
 
     // The first trouble met, as one line; empty while all went well.
@@ -77,11 +89,16 @@ private:
     ChecksumCache(sqlite3* db, QString file);
     bool Prepare();
     void Fail(const char* doing);
-    void FindOneByOne(std::vector<Lookup>& items);
-    void FindByScan(std::vector<Lookup>& items);
-    bool ReadRow(sqlite3_stmt* stmt, int firstColumn, const ContentKey& wanted, KnownContent& out);
+    void EndWriting();
+    void FindOneByOne(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
+                      const std::function<void(std::size_t, const KnownContent&)>& found);
+    void FindByScan(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
+                    const std::function<void(std::size_t, const KnownContent&)>& found);
+    bool ReadRow(sqlite3_stmt* stmt, const ContentKey& wanted, KnownContent& out) const;
 
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr; // while writing
+    sqlite3_stmt* touch_ = nullptr;
     QString file_;
     QString note_;
     qint64 today_ = 0;

@@ -8,6 +8,9 @@
 #include "engine/Texts.h"
 #include "engine/WorkerPool.h"
 
+#include <algorithm>
+#include <ctime>
+
 namespace gemmary {
 
 namespace {
@@ -102,12 +105,9 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
         for (const auto& b : buckets)
             indices.insert(indices.end(), b.begin(), b.end());
         known = KnownContents(records.size(), indices);
-        std::vector<ChecksumCache::Lookup> lookups(indices.size());
-        for (std::size_t k = 0; k < indices.size(); ++k)
-            lookups[k].key = KeyOf(records[indices[k]], changeTimes[indices[k]]);
-        cache_->Find(lookups);
-        for (std::size_t k = 0; k < indices.size(); ++k)
-            known.SetCached(indices[k], lookups[k].found);
+        cache_->Find(
+            indices.size(), [&](std::size_t k) { return KeyOf(records[indices[k]], changeTimes[indices[k]]); },
+            [&](std::size_t k, const KnownContent& content) { known.SetCached(indices[k], content); });
     }
     KnownContents* knownOrNone = known.keeping() ? &known : nullptr;
     progress_.setRange(qint64(candidates));
@@ -159,19 +159,29 @@ void SearchDriver::KeepInCache(const FileRecords& records, const ChangeTimes& ch
                                const KnownContents& known, FileTime started)
 {
     const FileTime settled{started.ticks - qint64(settleTime_.count()) * (FileTime::kTicksPerSecond / 1000)};
-    std::vector<ChecksumCache::Row> rows;
-    std::vector<FileId> seen;
-    for (const KnownContents::Slot& slot : known.slots()) {
+    // In the table's order, so that writing a million rows fills page after page.
+    const auto& slots = known.slots();
+    std::vector<quint32> order(slots.size());
+    for (std::size_t s = 0; s < order.size(); ++s)
+        order[s] = quint32(s);
+    const auto identity = [&](quint32 s) {
+        const FileId& id = records[slots[s].index].id;
+        return std::make_pair(qint64(id.device), qint64(id.inode));
+    };
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return identity(a) < identity(b); });
+    cache_->Begin();
+    for (const quint32 s : order) {
+        const KnownContents::Slot& slot = slots[s];
         const FileRecord& record = records[slot.index];
         if (slot.fresh) {
             const FileTime changed = changeTimes[slot.index];
             if (changed < settled)
-                rows.push_back({KeyOf(record, changed), slot.content});
-        } else if (slot.cached) {
-            seen.push_back(record.id);
+                cache_->Put(KeyOf(record, changed), slot.content);
+        } else if (slot.cached && !slot.content.usedToday) {
+            cache_->Touch(record.id);
         }
     }
-    cache_->Store(rows, seen);
+    cache_->Commit();
 }
 
 } // namespace gemmary

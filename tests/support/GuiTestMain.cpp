@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // The platform plugins and fontconfig keep caches to the end of the process: not our leaks.
@@ -21,6 +22,9 @@ int main(int argc, char** argv)
         qputenv("DISPLAY", ":" + display.readAll().trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // Searches keep their checksum cache here, never in the user's own cache folder.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brellow Software Inc."));
     QApplication::setApplicationName(QStringLiteral("Gemmary"));
