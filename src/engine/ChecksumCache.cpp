@@ -304,12 +304,18 @@ void ChecksumCache::FindByScan(std::size_t count, const std::function<ContentKey
     // A merge of the table, which SQLite keeps in key order (as signed numbers), with the files
     // sorted the same way.
     using Identity = std::tuple<qint64, qint64>;
-    const auto identityOf = [](const FileId& id) { return Identity(qint64(id.device), qint64(id.inode)); };
-    std::vector<quint32> order(count);
-    for (std::size_t k = 0; k < count; ++k)
-        order[k] = quint32(k);
-    std::sort(order.begin(), order.end(),
-              [&](quint32 a, quint32 b) { return identityOf(keyOf(a).id) < identityOf(keyOf(b).id); });
+    // Each file's identity once, sorted: asking for keys inside the sort would cost a call per
+    // comparison.
+    struct Wanted {
+        Identity identity;
+        quint32 k;
+    };
+    std::vector<Wanted> order(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const FileId id = keyOf(k).id;
+        order[k] = Wanted{Identity(qint64(id.device), qint64(id.inode)), quint32(k)};
+    }
+    std::sort(order.begin(), order.end(), [](const Wanted& a, const Wanted& b) { return a.identity < b.identity; });
 
     const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal, used FROM contents ORDER BY device, inode";
     Statement stmt(db_, sql.constData());
@@ -320,16 +326,12 @@ void ChecksumCache::FindByScan(std::size_t count, const std::function<ContentKey
     KnownContent content;
     while (next < order.size() && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         const Identity row(sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1));
-        while (next < order.size() && identityOf(keyOf(order[next]).id) < row)
+        while (next < order.size() && order[next].identity < row)
             ++next;
         // Two files of one identity are made one record before the search asks; each gets the row.
-        for (std::size_t k = next; k < order.size(); ++k) {
-            const ContentKey key = keyOf(order[k]);
-            if (identityOf(key.id) != row)
-                break;
-            if (ReadRow(stmt.get(), key, content))
-                found(order[k], content);
-        }
+        for (std::size_t k = next; k < order.size() && order[k].identity == row; ++k)
+            if (ReadRow(stmt.get(), keyOf(order[k].k), content))
+                found(order[k].k, content);
     }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         Fail("reading");

@@ -316,6 +316,44 @@ TEST_F(ChecksumCacheTest, RowsAreFoundOnlyUnderTheirWholeKeyAndPrunedWhenLongUns
     EXPECT_TRUE(cache->note().isEmpty()) << cache->note().toStdString();
 }
 
+TEST_F(ChecksumCacheTest, ManyFilesAreFoundInOnePassOverTheTable)
+{
+    // Enough files for one pass over the whole table instead of a question per file; identities
+    // with the top bit set sort as SQLite sorts them.
+    QString note;
+    auto cache = ChecksumCache::Open(CacheFile(), note);
+    ASSERT_TRUE(cache);
+    constexpr quint64 kFiles = 30000;
+    const auto keyOf = [](quint64 i) {
+        return ContentKey{FileId{i % 3 == 0 ? ~quint64(0) - i : i % 7, i * 2654435761u}, FileSize{qint64(i)},
+                          FileTime{qint64(i)}, FileTime{qint64(i) + 1}};
+    };
+    std::vector<ChecksumCache::Row> rows;
+    for (quint64 i = 0; i < kFiles; i += 2) { // every other file is kept
+        KnownContent content;
+        content.has = KnownContent::Full;
+        content.digest.crc = quint32(i);
+        rows.push_back({keyOf(i), content});
+    }
+    cache->Store(rows, {});
+    std::vector<ChecksumCache::Lookup> items(kFiles);
+    for (quint64 i = 0; i < kFiles; ++i) {
+        items[i].key = keyOf(kFiles - 1 - i); // in no particular order
+        if (i % 10 == 1)
+            items[i].key.changeTime.ticks += 5; // changed since
+    }
+    cache->Find(items);
+    for (quint64 i = 0; i < kFiles; ++i) {
+        const quint64 file = kFiles - 1 - i;
+        const bool known = file % 2 == 0 && i % 10 != 1;
+        ASSERT_EQ(items[i].found.has, known ? KnownContent::Full : 0) << i;
+        if (known) {
+            ASSERT_EQ(items[i].found.digest.crc, quint32(file)) << i;
+        }
+    }
+    EXPECT_TRUE(cache->note().isEmpty()) << cache->note().toStdString();
+}
+
 TEST_F(ChecksumCacheTest, ARowDamagedInsideItsPageIsNotBelieved)
 {
     QString note;
