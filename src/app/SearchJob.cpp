@@ -1,6 +1,7 @@
 #include "app/SearchJob.h"
 
 #include "dialogs/ProgressDlg.h"
+#include "engine/ChecksumCache.h"
 #include "engine/MountTable.h"
 #include "engine/PathText.h"
 #include "engine/QueuedProgress.h"
@@ -92,12 +93,19 @@ SearchRun SearchJob::Run(const SearchSettings& settings)
     TappedProgress tapped(progress, tap_);
     CollectingLog log;
     const std::size_t batchFiles = batchFiles_;
+    const bool useCache = settings.checksumCache;
     worker_.reset(QThread::create([&] {
         const MountTable mounts = MountTable::ReadSystem();
         SearchDriver driver(mounts, tapped, log, cancel_);
         if (batchFiles > 0)
             driver.SetBatchLimits(batchFiles, qint64(1) << 30);
+        std::unique_ptr<ChecksumCache> cache;
+        if (useCache)
+            cache = ChecksumCache::Open(ChecksumCache::DefaultFile(), run.cacheNote);
+        driver.UseCache(cache.get());
         run.result = driver.Run(request);
+        if (cache && !cache->note().isEmpty())
+            run.cacheNote = cache->note();
     }));
     worker_->setObjectName(QStringLiteral("search"));
     connect(worker_.get(), &QThread::finished, &dialog, &CProgressDlg::Close);

@@ -22,6 +22,7 @@ class CProgressDlg;
 struct SearchRun {
     SearchResult result;
     QByteArrayList unreadable; // paths the search had to pass over, in the order it met them
+    QString cacheNote;         // why the checksum cache was passed by, when it was (one line)
 };
 
 // The request a search from the window runs: the path list cut at ";", the mask list, the filter.

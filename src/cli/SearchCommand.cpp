@@ -2,6 +2,7 @@
 #include "cli/SearchOptions.h"
 #include "cli/TerminalProgress.h"
 
+#include "engine/ChecksumCache.h"
 #include "engine/Descriptors.h"
 #include "engine/FileWalker.h"
 #include "engine/MountTable.h"
@@ -132,8 +133,18 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     NullLog log;
     CancelFlag cancel;
     SearchDriver driver(mounts, progress, log, cancel, options->threads);
+    QString cacheNote;
+    std::unique_ptr<ChecksumCache> cache;
+    if (options->checksumCache)
+        cache = ChecksumCache::Open(ChecksumCache::DefaultFile(), cacheNote);
+    driver.UseCache(cache.get());
     const SearchResult result = driver.Run(options->request);
     progress.Clear();
+    // The cache only saves time: its trouble is one line, never the search's failure.
+    if (cache && !cache->note().isEmpty())
+        cacheNote = cache->note();
+    if (!cacheNote.isEmpty())
+        Write(io.err, "gemmary-cli search: " + cacheNote.toUtf8() + "\n");
     if (result.outcome == SearchResult::Outcome::Failed) {
         Write(io.err, "gemmary-cli search: " + result.error.toUtf8() + "\n");
         return kExitFailed;

@@ -98,7 +98,8 @@ QString SearchHelpText(const QByteArray& command)
         "  --reverse            turn the size, date and attribute tests around\n");
     if (command != "list")
         text += QStringLiteral("  --format FORMAT      text (default), csv or json\n"
-                               "  --threads N          threads that read files (default: one per processor)\n");
+                               "  --threads N          threads that read files (default: one per processor)\n"
+                               "  --no-cache           read every file: neither use nor fill the checksum cache\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"
                            "Exit status: 0 done (with or without duplicates), 1 the search could not run or its\n"
@@ -121,10 +122,11 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     const QCommandLineOption format(QStringLiteral("format"), {}, QStringLiteral("FORMAT"));
     const QCommandLineOption threads(QStringLiteral("threads"), {}, QStringLiteral("N"));
     const QCommandLineOption noProfile(QStringLiteral("no-profile"));
+    const QCommandLineOption noCache(QStringLiteral("no-cache"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({mask, minSize, maxSize, since, until, attributes, reverse, noProfile, help});
     if (command != "list")
-        parser.addOptions({format, threads});
+        parser.addOptions({format, threads, noCache});
 
     QStringList words{QStringLiteral("gemmary-cli")};
     for (const auto& a : args)
@@ -189,6 +191,8 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
         }
         options.threads = n;
     }
+
+    options.checksumCache = settings.checksumCache && !(searching && parser.isSet(noCache));
 
     const QStringList positional = parser.positionalArguments();
     if (!positional.isEmpty()) {

@@ -21,6 +21,7 @@ struct SearchOptions {
     SearchRequest request;
     OutputFormat format = OutputFormat::Text;
     int threads = 0; // 0 = one per processor
+    bool checksumCache = true; // the profile's setting, off with --no-cache
     bool help = false;
 };
 

@@ -115,6 +115,10 @@ CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
     inside->addLayout(bottom);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
+    cache_ = new QCheckBox(QStringLiteral("&Keep checksums, so that unchanged files are not read again"));
+    cache_->setToolTip(QStringLiteral("A search keeps what it computed of each file in your cache folder; the "
+                                      "next one reads only the files that changed."));
+    layout->addWidget(cache_);
     layout->addStretch(1);
 
     QWidget* order[] = {before_,
@@ -127,7 +131,8 @@ CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
                         attributes_[size_t(A::System)],
                         attributes_[size_t(A::Directory)],
                         reverse_,
-                        reset};
+                        reset,
+                        cache_};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
@@ -161,6 +166,7 @@ FilterTexts CFilterPropPage::TypedTexts() const
 void CFilterPropPage::ShowData(const SearchSettings& settings)
 {
     values_ = settings.filter;
+    cache_->setChecked(settings.checksumCache);
     ShowValues();
 }
 
@@ -202,6 +208,7 @@ bool CFilterPropPage::SaveData(SearchSettings& settings)
     }
     failedBox_ = FilterBox::None;
     settings.filter = values_;
+    settings.checksumCache = cache_->isChecked();
     return true;
 }
 

@@ -49,6 +49,8 @@ public:
     QLineEdit* box(FilterBox which) const;
     CAttributeBox* attributeBox(FilterAttribute which) const { return attributes_[size_t(which)]; }
     QCheckBox* reverseBox() const { return reverse_; }
+    // Whether searches keep and use the checksum cache; not a filter, so Reset leaves it.
+    QCheckBox* cacheBox() const { return cache_; }
     QLabel* todayLabel() const { return today_; }
 
 private:
@@ -69,6 +71,7 @@ private:
     QLineEdit* greater_ = nullptr;
     std::array<CAttributeBox*, 5> attributes_{};
     QCheckBox* reverse_ = nullptr;
+    QCheckBox* cache_ = nullptr;
 };
 
 } // namespace gemmary

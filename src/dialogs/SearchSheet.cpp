@@ -56,6 +56,7 @@ void CSearchSheet::accept()
     settings_.drives = paths_->pathListText();
     settings_.fileMask = paths_->fileMaskText();
     settings_.filter = working_.filter;
+    settings_.checksumCache = working_.checksumCache;
     QDialog::accept();
 }
 

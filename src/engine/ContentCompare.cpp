@@ -1,6 +1,10 @@
 #include "engine/ContentCompare.h"
 
+#include "engine/KnownContents.h"
+
 #include <fcntl.h>
+#define OPENSSL_API_COMPAT 10101 // the plain SHA-256 functions, as FileRecord.cpp uses them
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <memory>
@@ -25,12 +29,14 @@ struct Class {
     std::vector<std::size_t> members; // positions in the member list
     quint32 crc = 0;
     quint32 sum = 0;
+    SHA256_CTX sha{}; // only while keeping full digests
 };
 
 } // namespace
 
-CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket)
+CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known)
 {
+    const bool keeping = known && known->keeping();
     CompareOutcome outcome;
     if (bucket.size() < 2)
         return outcome;
@@ -51,6 +57,8 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
         members.push_back(Member{index, std::move(fd)});
     }
     std::vector<Class> classes;
+    if (keeping)
+        SHA256_Init(&all.sha);
     if (all.members.size() >= 2)
         classes.push_back(std::move(all));
 
@@ -83,17 +91,20 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
                     return std::memcmp(bufferOf(p.members.front()), bufferOf(m), std::size_t(wanted)) == 0;
                 });
                 if (part == parts.end()) {
-                    parts.push_back(Class{{m}, c.crc, c.sum});
+                    parts.push_back(Class{{m}, c.crc, c.sum, c.sha});
                 } else {
                     part->members.push_back(m);
                 }
             }
             for (Class& p : parts) {
-                if (p.members.size() < 2)
-                    continue; // a file unlike all others is settled: no copy
+                // A file unlike all others is settled: no copy. Only a digest to keep reads on.
+                if (p.members.size() < 2 && !keeping)
+                    continue;
                 const char* bytes = bufferOf(p.members.front());
                 p.crc = Crc32Update(p.crc, bytes, wanted);
                 p.sum = ByteSumUpdate(p.sum, bytes, wanted);
+                if (keeping)
+                    SHA256_Update(&p.sha, bytes, std::size_t(wanted));
                 next.push_back(std::move(p));
             }
         }
@@ -110,11 +121,18 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
             }
             return false;
         });
-        if (c.members.size() < 2)
+        if (c.members.empty())
             continue;
         ContentDigest digest;
         digest.crc = c.crc;
         digest.checksum = c.sum;
+        if (keeping) {
+            SHA256_Final(digest.sha256.data(), &c.sha);
+            for (const std::size_t m : c.members)
+                known->SetFull(members[m].index, digest);
+        }
+        if (c.members.size() < 2)
+            continue;
         std::vector<quint32>& identical = outcome.classes.emplace_back();
         for (const std::size_t m : c.members) {
             records[members[m].index].SetChecksums(ReadResult::Ok, digest);

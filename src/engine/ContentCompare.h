@@ -9,6 +9,8 @@
 
 namespace gemmary {
 
+class KnownContents;
+
 struct CompareOutcome {
     std::vector<std::vector<quint32>> classes; // two or more identical files each, in bucket order
     std::vector<quint32> unreadable;           // files that could not be read to the end as listed
@@ -16,6 +18,8 @@ struct CompareOutcome {
 
 // `bucket` holds record indices of files of one size. The members of each class get their
 // checksums (SetChecksums); files that turn out different from all others are left as they were.
-CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket);
+// With a `known` that keeps, every file is read to its end (one unlike the others alone) and its
+// full digest, SHA-256 included, goes into `known`.
+CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known = nullptr);
 
 } // namespace gemmary

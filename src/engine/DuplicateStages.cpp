@@ -2,6 +2,7 @@
 
 #include "engine/ContentCompare.h"
 #include "engine/Descriptors.h"
+#include "engine/KnownContents.h"
 #include "engine/Progress.h"
 #include "engine/WorkerPool.h"
 
@@ -115,7 +116,7 @@ bool SettledTogether(const FileRecords& records, const Bucket& bucket)
 // Reads every file of a bucket of small files whole, side by side in memory, and splits it into
 // classes of identical files (two or more each). The members get their checksums.
 void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<Bucket>& classes,
-                       std::vector<quint32>& unreadable)
+                       std::vector<quint32>& unreadable, KnownContents* known)
 {
     const qint64 size = records[bucket.front()].size.bytes;
     // Held for this bucket only: kept per thread, the largest bucket each thread ever saw would
@@ -138,8 +139,13 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
             continue;
         }
         ContentDigest digest;
-        digest.crc = Crc32Update(0, bytes, size);
-        digest.checksum = ByteSumUpdate(0, bytes, size);
+        if (known && known->keeping()) {
+            digest = DigestOf(bytes, size); // kept whole, for the next search
+            known->SetFull(bucket[k], digest);
+        } else {
+            digest.crc = Crc32Update(0, bytes, size);
+            digest.checksum = ByteSumUpdate(0, bytes, size);
+        }
         record.SetChecksums(ReadResult::Ok, digest);
         const quint64 key = quint64(digest.crc) << 32 | digest.checksum;
         auto [it, end] = partsByDigest.equal_range(key);
@@ -161,8 +167,14 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
 } // namespace
 
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log)
+                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
+                                      KnownContents* known)
 {
+    // What this stage needs of a file, known already: all of a small file, the first block of a
+    // large one.
+    const auto knownAlready = [&](quint32 index) {
+        return known && (IsSmall(records[index]) ? known->hasFull(index) : known->hasFirstBlock(index));
+    };
     // The work: one task per bucket of small files settled together, one per file otherwise.
     struct Task {
         std::size_t bucket;
@@ -172,7 +184,8 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     std::vector<Task> tasks;
     std::size_t wholeBuckets = 0;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
-        if (SettledTogether(records, buckets[b])) {
+        const bool anyKnown = std::any_of(buckets[b].begin(), buckets[b].end(), knownAlready);
+        if (!anyKnown && SettledTogether(records, buckets[b])) {
             tasks.push_back({b, -1 - qsizetype(wholeBuckets++)});
             continue;
         }
@@ -189,12 +202,28 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
         const std::size_t slot = std::size_t(t);
         const Task& task = tasks[slot];
+        if (task.member >= 0) {
+            const quint32 index = buckets[task.bucket][std::size_t(task.member)];
+            if (knownAlready(index)) {
+                FileRecord& record = records[index];
+                if (IsSmall(record)) {
+                    record.SetChecksums(ReadResult::Ok, known->full(index));
+                    shas[slot] = known->full(index).sha256;
+                } else {
+                    keys[slot] = known->firstBlock(index);
+                }
+                readable[slot] = 1;
+                return;
+            }
+        }
         const DescriptorLease lease(descriptors, 1); // files are opened one at a time
         if (task.member < 0) {
-            SettleSmallBucket(records, buckets[task.bucket], settled[wholeSlot(task)], unreadable[wholeSlot(task)]);
+            SettleSmallBucket(records, buckets[task.bucket], settled[wholeSlot(task)], unreadable[wholeSlot(task)],
+                              known);
             return;
         }
-        FileRecord& record = records[buckets[task.bucket][std::size_t(task.member)]];
+        const quint32 index = buckets[task.bucket][std::size_t(task.member)];
+        FileRecord& record = records[index];
         thread_local std::vector<char> block(kSmallFileSize);
         const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
         if (ReadFirstBlock(record.listed(), block.data(), wanted) != ReadResult::Ok) {
@@ -207,9 +236,13 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
             const ContentDigest digest = DigestOf(block.data(), wanted);
             record.SetChecksums(ReadResult::Ok, digest);
             shas[slot] = digest.sha256;
+            if (known)
+                known->SetFull(index, digest);
         } else {
             // A key collision costs only a full read; the full comparison decides.
             keys[slot] = Crc32Update(0, block.data(), wanted);
+            if (known)
+                known->SetFirstBlock(index, keys[slot]);
         }
         readable[slot] = 1;
     }, &cancel);
@@ -253,28 +286,45 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
 }
 
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log)
+                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
+                                         KnownContents* known)
 {
+    // How each bucket is settled. Small files were settled by the first block.
+    enum class Way : quint8 { Settled, Known, Compare, Hash };
+    const auto comparedSideBySide = [&](const Bucket& bucket) {
+        return bucket.size() <= std::min<std::size_t>(kMaxCompareFiles, std::size_t(descriptors.total()));
+    };
+    const auto hasFull = [&](quint32 index) { return known && known->hasFull(index); };
+    std::vector<Way> ways(buckets.size(), Way::Settled);
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        const Bucket& bucket = buckets[b];
+        if (IsSmall(records[bucket.front()]))
+            continue;
+        const std::size_t full = std::size_t(std::count_if(bucket.begin(), bucket.end(), hasFull));
+        if (full == bucket.size())
+            ways[b] = Way::Known;
+        else if (full == 0 && comparedSideBySide(bucket))
+            ways[b] = Way::Compare;
+        else
+            ways[b] = Way::Hash;
+    }
+
     // The work: a compare task per bucket of a few large files, a hash task per file of the
-    // other large buckets. Small files were settled by the first block.
+    // other large buckets whose digest is not known.
     struct Task {
         std::size_t bucket;
         qsizetype member; // -1: compare the whole bucket
         qint64 bytes;
     };
-    const auto comparedSideBySide = [&](const Bucket& bucket) {
-        return bucket.size() <= std::min<std::size_t>(kMaxCompareFiles, std::size_t(descriptors.total()));
-    };
     std::vector<Task> tasks;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
-        const FileRecord& first = records[buckets[b].front()];
-        if (IsSmall(first))
-            continue;
-        if (comparedSideBySide(buckets[b])) {
-            tasks.push_back({b, -1, first.size.bytes * qint64(buckets[b].size())});
-        } else {
+        const qint64 size = records[buckets[b].front()].size.bytes;
+        if (ways[b] == Way::Compare) {
+            tasks.push_back({b, -1, size * qint64(buckets[b].size())});
+        } else if (ways[b] == Way::Hash) {
             for (std::size_t m = 0; m < buckets[b].size(); ++m)
-                tasks.push_back({b, qsizetype(m), first.size.bytes});
+                if (!hasFull(buckets[b][m]))
+                    tasks.push_back({b, qsizetype(m), size});
         }
     }
     // Largest first, so that one big file does not start last and keep every other thread idle.
@@ -287,14 +337,18 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         const Bucket& bucket = buckets[task.bucket];
         if (task.member < 0) {
             const DescriptorLease lease(descriptors, qint64(bucket.size()));
-            compared[task.bucket] = CompareFiles(records, bucket);
+            compared[task.bucket] = CompareFiles(records, bucket, known);
             return;
         }
         const DescriptorLease lease(descriptors, 1);
-        FileRecord& record = records[bucket[std::size_t(task.member)]];
+        const quint32 index = bucket[std::size_t(task.member)];
+        FileRecord& record = records[index];
         ContentDigest digest;
-        record.SetChecksums(ReadContentDigest(record.listed(), digest), digest);
+        const ReadResult result = ReadContentDigest(record.listed(), digest);
+        record.SetChecksums(result, digest);
         hashed[std::size_t(t)] = digest.sha256;
+        if (known && result == ReadResult::Ok)
+            known->SetFull(index, digest);
     }, &cancel);
     if (cancel.isCancelled())
         return {};
@@ -307,31 +361,39 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
     std::vector<Bucket> classes;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
         const Bucket& bucket = buckets[b];
-        if (IsSmall(records[bucket.front()])) {
+        switch (ways[b]) {
+        case Way::Settled:
             classes.push_back(bucket); // settled by the first block
             continue;
-        }
-        if (comparedSideBySide(bucket)) {
+        case Way::Compare:
             for (const quint32 index : compared[b].unreadable)
                 log.unreadable(records[index].path());
             for (auto& identical : compared[b].classes)
                 classes.push_back(std::move(identical));
             continue;
+        case Way::Known:
+        case Way::Hash:
+            break;
         }
-        // Many large files of one size: split by the full checksums.
+        // Split by the full checksums, computed now or known from before.
         Bucket live;
         std::vector<ContentDigest> digests;
         for (const quint32 index : bucket) {
-            const FileRecord& record = records[index];
-            if (record.checksumState() != FileRecord::ChecksumState::Computed) {
+            FileRecord& record = records[index];
+            ContentDigest& d = digests.emplace_back();
+            if (hasFull(index) && !shaOf.contains(index)) {
+                d = known->full(index);
+                record.SetChecksums(ReadResult::Ok, d);
+            } else if (record.checksumState() == FileRecord::ChecksumState::Computed) {
+                d.crc = record.crc();
+                d.checksum = record.checksum();
+                d.sha256 = shaOf.at(index);
+            } else {
+                digests.pop_back();
                 log.unreadable(record.path());
                 continue;
             }
             live.push_back(index);
-            ContentDigest& d = digests.emplace_back();
-            d.crc = record.crc();
-            d.checksum = record.checksum();
-            d.sha256 = shaOf.at(index);
         }
         SplitBucket(live, digests, DigestLess, classes);
     }

@@ -18,6 +18,7 @@ namespace gemmary {
 
 class CancelFlag;
 class DescriptorBudget;
+class KnownContents;
 class SearchLog;
 class WorkerPool;
 
@@ -47,8 +48,11 @@ std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Buck
 // Unreadable files leave their bucket (logged). Returns nothing once `cancel` is set.
 // The reading threads hold no more files open at once than `descriptors` allows; running out of
 // descriptors all the same throws OutOfDescriptors.
+// With `known`, a file whose contents it holds is not read, and what is read goes into it (small
+// files then get their SHA-256 too, so that a later search can settle them unread).
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log);
+                                      DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
+                                      KnownContents* known = nullptr);
 
 // Settles every bucket of large files into classes of identical files: a few by reading them side
 // by side and comparing every byte (their CRC-32 and byte sum are computed once per class on the
@@ -56,8 +60,12 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
 // small files, settled already, pass through. Unreadable files leave (logged). Returns nothing
 // once `cancel` is set. Descriptors as for SplitByFirstBlock: a bucket is read side by side only
 // when the budget can hold all its files open.
+// With `known`: a bucket whose full digests it holds for every file is settled unread; when it
+// holds some, the others are hashed; files compared side by side are read to their end and get
+// their full digest, so that every file read leaves one behind.
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
-                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log);
+                                         DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
+                                         KnownContents* known = nullptr);
 
 // Orders classes of identical files as the results list shows them: by size, largest first, then
 // by their first file in walk order.

@@ -121,6 +121,8 @@ private:
 
 // The walk's records: a deque, so that a million of them grow without ever being copied.
 using FileRecords = std::deque<FileRecord>;
+// The change time (UTC) of each record, beside the records when a search keeps them.
+using ChangeTimes = std::deque<FileTime>;
 
 // UTC file time to local file time, with the offset in force at that instant.
 FileTime UtcToLocal(FileTime utc);

@@ -25,6 +25,7 @@ struct FileWalker::EntryStat {
     FileTime birthTime; // 0 when the file system keeps none
     FileTime accessTime;
     FileTime writeTime;
+    FileTime changeTime;
 };
 
 namespace {
@@ -32,7 +33,7 @@ namespace {
 constexpr size_t kListingBufferSize = 64 * 1024;
 
 constexpr unsigned kStatMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_ATIME
-                               | STATX_MTIME | STATX_BTIME;
+                               | STATX_MTIME | STATX_CTIME | STATX_BTIME;
 
 FileTime TimeOf(const struct statx_timestamp& t)
 {
@@ -58,6 +59,7 @@ bool FileWalker::StatAt(int dirFd, const char* name, bool follow, EntryStat& out
         out.birthTime = (stx.stx_mask & STATX_BTIME) ? TimeOf(stx.stx_btime) : FileTime{};
         out.accessTime = (stx.stx_mask & STATX_ATIME) ? TimeOf(stx.stx_atime) : FileTime{};
         out.writeTime = TimeOf(stx.stx_mtime);
+        out.changeTime = TimeOf(stx.stx_ctime);
         return true;
     }
     // Kernels or sandboxes without statx.
@@ -73,6 +75,7 @@ bool FileWalker::StatAt(int dirFd, const char* name, bool follow, EntryStat& out
     out.birthTime = FileTime{};
     out.accessTime = FileTime::fromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
     out.writeTime = FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+    out.changeTime = FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
     return true;
 }
 
@@ -295,6 +298,8 @@ void FileWalker::AddFile(std::string_view name, const EntryStat& st)
     if (filter_->Rejects(entry_) || recorded_.contains(name))
         return;
     records_.emplace_back(entry_, currentFolder_, quint32(name.data() - names_.data()), quint16(name.size()));
+    if (changeTimes_)
+        changeTimes_->push_back(st.changeTime);
     progress_.Found(qsizetype(records_.size()), folderCount_);
 }
 

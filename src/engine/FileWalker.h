@@ -40,6 +40,10 @@ public:
 
     const WalkStats& stats() const { return stats_; }
 
+    // Also keeps each record's change time (UTC), in `changeTimes[i]` for `records[i]`: the
+    // checksum cache needs it, and the record has no room for it.
+    void KeepChangeTimes(ChangeTimes& changeTimes) { changeTimes_ = &changeTimes; }
+
 private:
     // One name of a folder listing: where its bytes are in names_, and the listing's type hint.
     struct Name {
@@ -60,6 +64,7 @@ private:
     std::string_view NameAt(const Name& name) const;
 
     FileRecords& records_;
+    ChangeTimes* changeTimes_ = nullptr;
     const CancelFlag& cancel_;
     WalkProgress progress_;
     const MountTable& mounts_;

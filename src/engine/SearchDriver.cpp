@@ -1,10 +1,15 @@
 #include "engine/SearchDriver.h"
 
+#include "engine/ChecksumCache.h"
 #include "engine/Descriptors.h"
+#include "engine/KnownContents.h"
 #include "engine/DuplicateStages.h"
 #include "engine/Progress.h"
 #include "engine/Texts.h"
 #include "engine/WorkerPool.h"
+
+#include <algorithm>
+#include <ctime>
 
 namespace gemmary {
 
@@ -24,6 +29,18 @@ public:
 private:
     SearchLog& inner_;
 };
+
+ContentKey KeyOf(const FileRecord& record, FileTime changeTime)
+{
+    return ContentKey{record.id, record.size, record.writeTime, changeTime};
+}
+
+FileTime Now()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return FileTime::fromUnix(now.tv_sec, now.tv_nsec);
+}
 
 } // namespace
 
@@ -58,8 +75,13 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     RaiseOpenFileLimit();
     SearchResult result;
     FileRecords records;
+    ChangeTimes changeTimes;
+    const FileTime started = Now();
+    const bool caching = cache_ && cache_->usable();
     {
         FileWalker walker(records, cancel_, progress_, mounts_);
+        if (caching)
+            walker.KeepChangeTimes(changeTimes);
         walker.Collect(request.paths, request.fileMask, request.filter);
         result.walk = walker.stats();
     }
@@ -76,6 +98,18 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     std::size_t candidates = 0;
     for (const auto& b : buckets)
         candidates += b.size();
+    KnownContents known;
+    if (caching) {
+        std::vector<quint32> indices;
+        indices.reserve(candidates);
+        for (const auto& b : buckets)
+            indices.insert(indices.end(), b.begin(), b.end());
+        known = KnownContents(records.size(), indices);
+        cache_->Find(
+            indices.size(), [&](std::size_t k) { return KeyOf(records[indices[k]], changeTimes[indices[k]]); },
+            [&](std::size_t k, const KnownContent& content) { known.SetCached(indices[k], content); });
+    }
+    KnownContents* knownOrNone = known.keeping() ? &known : nullptr;
     progress_.setRange(qint64(candidates));
     progress_.setMessage(Strings::Text(Strings::kLookingForDuplicates));
 
@@ -96,15 +130,15 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
             batch.push_back(std::move(buckets[next++]));
         }
 
-        auto alive = SplitByFirstBlock(records, batch, pool, descriptors, cancel_, log);
-        alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log);
+        auto alive = SplitByFirstBlock(records, batch, pool, descriptors, cancel_, log, knownOrNone);
+        alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log, knownOrNone);
         if (cancel_.isCancelled())
             break; // this batch's groups may be incomplete
         for (const Bucket& group : FormGroups(records, std::move(alive))) {
             DuplicateGroup& g = result.groups.emplace_back();
             g.files.reserve(group.size());
             for (const quint32 index : group)
-                g.files.push_back(std::move(records[index]));
+                g.files.push_back(std::move(records[index])); // the cache key (id, size, times) stays
             result.duplicateCount += qint32(group.size() - 1);
             result.duplicateBytes += g.size().bytes * qint64(group.size() - 1);
         }
@@ -112,10 +146,42 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
         if (result.duplicateCount > 0)
             progress_.setMessage(FoundDuplicatesText(result.duplicateCount, result.duplicateBytes));
     }
+    // What was learnt holds whether or not the search ran to its end.
+    if (known.keeping())
+        KeepInCache(records, changeTimes, known, started);
     result.unreadableFiles = log.count;
     if (cancel_.isCancelled())
         result.outcome = SearchResult::Outcome::CancelledWhileScanning;
     return result;
+}
+
+void SearchDriver::KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes,
+                               const KnownContents& known, FileTime started)
+{
+    const FileTime settled{started.ticks - qint64(settleTime_.count()) * (FileTime::kTicksPerSecond / 1000)};
+    // In the table's order, so that writing a million rows fills page after page.
+    const auto& slots = known.slots();
+    std::vector<quint32> order(slots.size());
+    for (std::size_t s = 0; s < order.size(); ++s)
+        order[s] = quint32(s);
+    const auto identity = [&](quint32 s) {
+        const FileId& id = records[slots[s].index].id;
+        return std::make_pair(qint64(id.device), qint64(id.inode));
+    };
+    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return identity(a) < identity(b); });
+    cache_->Begin();
+    for (const quint32 s : order) {
+        const KnownContents::Slot& slot = slots[s];
+        const FileRecord& record = records[slot.index];
+        if (slot.fresh) {
+            const FileTime changed = changeTimes[slot.index];
+            if (changed < settled)
+                cache_->Put(KeyOf(record, changed), slot.content);
+        } else if (slot.cached && !slot.content.usedToday) {
+            cache_->Touch(record.id);
+        }
+    }
+    cache_->Commit();
 }
 
 } // namespace gemmary

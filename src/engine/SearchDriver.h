@@ -10,11 +10,14 @@
 #include <QList>
 #include <QString>
 
+#include <chrono>
 #include <vector>
 
 namespace gemmary {
 
 class CancelFlag;
+class KnownContents;
+class ChecksumCache;
 class MountTable;
 class ProgressSink;
 class SearchLog;
@@ -60,8 +63,18 @@ public:
     // How much the scan takes on between two looks at the cancel flag and the progress bar.
     void SetBatchLimits(std::size_t files, qint64 bytes) { batchFiles_ = files, batchBytes_ = bytes; }
 
+    // Takes what `cache` knows of unchanged files instead of reading them, and keeps there what
+    // this search computes. Without one (the default) every candidate is read.
+    void UseCache(ChecksumCache* cache) { cache_ = cache; }
+    // A file whose change time is less than this before the search began is read but not kept: a
+    // second change within the file system's time resolution would leave its times as they were.
+    static constexpr std::chrono::milliseconds kSettleTime{5000};
+    void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }
+
 private:
     SearchResult RunStages(const SearchRequest& request);
+    void KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes, const KnownContents& known,
+                     FileTime started);
 
     const MountTable& mounts_;
     ProgressSink& progress_;
@@ -70,6 +83,8 @@ private:
     int threads_;
     std::size_t batchFiles_ = 4096;
     qint64 batchBytes_ = qint64(1) << 30;
+    ChecksumCache* cache_ = nullptr;
+    std::chrono::milliseconds settleTime_ = kSettleTime;
 };
 
 } // namespace gemmary

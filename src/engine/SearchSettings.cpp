@@ -29,6 +29,7 @@ const QString MinDateFilter = QStringLiteral("Options/Min Date Filter");
 const QString MaxDateFilter = QStringLiteral("Options/Max Date Filter");
 const QString SkipFilesMask = QStringLiteral("Options/Skip Files Mask");
 const QString IgnoreAttributes = QStringLiteral("Options/Ignore Attributes");
+const QString ChecksumCache = QStringLiteral("Options/Checksum Cache"); // 1 on, 0 off
 } // namespace Key
 
 // A text value. A text holding bytes that are not UTF-8 (U+DC80..U+DCFF, see PathText.h) is kept
@@ -152,6 +153,7 @@ SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts)
     filter.maxDateFilter = FileTime{ReadBlock(profile, Key::MaxDateFilter)};
     filter.skipFilesMask = ReadWord(profile, Key::SkipFilesMask, filter.skipFilesMask);
     filter.ignoreAttributes = ReadWord(profile, Key::IgnoreAttributes, filter.ignoreAttributes);
+    settings.checksumCache = ReadWord(profile, Key::ChecksumCache, 1) != 0;
     if (settings.drives.isEmpty())
         settings.drives = DefaultPathList(mounts);
     return settings;
@@ -175,6 +177,7 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
     profile.setValue(Key::MaxDateFilter, Block(filter.maxDateFilter.ticks));
     profile.setValue(Key::SkipFilesMask, filter.skipFilesMask);
     profile.setValue(Key::IgnoreAttributes, filter.ignoreAttributes);
+    profile.setValue(Key::ChecksumCache, settings.checksumCache ? 1 : 0);
     profile.sync();
 
     if (readFailed)

@@ -19,6 +19,8 @@ struct SearchSettings {
     QString fileMask = QStringLiteral("*.*");
     FileFilter filter;
     QString drives;
+    // Whether a search takes unchanged files' checksums from the checksum cache.
+    bool checksumCache = true;
 
     bool operator==(const SearchSettings&) const = default;
 };
@@ -27,7 +29,7 @@ struct SearchSettings {
 // Load never fails: what cannot be read takes its default. An empty path list becomes the mount
 // points of the local fixed disks of `mounts`.
 SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts);
-// Writes all ten values. A text is written as plain text, or, when it holds bytes that are not
+// Writes every value. A text is written as plain text, or, when it holds bytes that are not
 // UTF-8 (U+DC80..U+DCFF, see PathText.h), as the block of its bytes, so that any path reads back
 // exactly. Returns false when the profile could not be written (nothing else is lost).
 bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings);

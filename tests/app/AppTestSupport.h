@@ -79,7 +79,7 @@ inline SearchRun RealSearch(const SearchSettings& settings)
     QList<QByteArray> paths;
     for (const QString& entry : SplitList(settings.drives, QStringLiteral(";")))
         paths << QFile::encodeName(entry);
-    return SearchRun{driver.Run(SearchRequest{paths, settings.fileMask.toUtf8(), settings.filter}), {}};
+    return SearchRun{driver.Run(SearchRequest{paths, settings.fileMask.toUtf8(), settings.filter}), {}, {}};
 }
 
 } // namespace gemmary::test

@@ -1,9 +1,11 @@
 #include "app/SearchJob.h"
 
 #include "dialogs/ProgressDlg.h"
+#include "engine/ChecksumCache.h"
 #include "engine/Texts.h"
 #include "support/TempTree.h"
 
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
@@ -105,6 +107,33 @@ TEST(SearchJobTest, FindsTheGroupsOfARealTreeOnAnotherThread)
     EXPECT_EQ(run.result.duplicateCount, 3);
     EXPECT_EQ(run.result.duplicateBytes, 7000);
     EXPECT_TRUE(run.unreadable.isEmpty());
+}
+
+TEST(SearchJobTest, TheSettingDecidesWhetherTheChecksumCacheIsUsed)
+{
+    TempTree tree;
+    tree.file("a", "same");
+    tree.file("b", "same");
+    const QString cacheFile = ChecksumCache::DefaultFile();
+    SearchSettings settings = SettingsFor(tree);
+    SearchJob job(nullptr);
+
+    settings.checksumCache = false;
+    EXPECT_EQ(job.Run(settings).result.groups.size(), 1u);
+    EXPECT_FALSE(QFile::exists(cacheFile));
+
+    settings.checksumCache = true;
+    SearchRun run = job.Run(settings);
+    EXPECT_EQ(run.result.groups.size(), 1u);
+    EXPECT_TRUE(QFile::exists(cacheFile));
+    EXPECT_TRUE(run.cacheNote.isEmpty()) << run.cacheNote.toStdString();
+
+    // A cache that cannot be used is named, and the search is the same.
+    ASSERT_TRUE(QFile::remove(cacheFile));
+    ASSERT_TRUE(QDir().mkpath(cacheFile));
+    run = job.Run(settings);
+    EXPECT_EQ(run.result.groups.size(), 1u);
+    EXPECT_TRUE(run.cacheNote.contains(cacheFile)) << run.cacheNote.toStdString();
 }
 
 TEST(SearchJobTest, MaskAndPathListComeFromTheSettings)

@@ -7,6 +7,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -80,6 +82,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("HOME"), home.path());
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         process.setProcessEnvironment(env);
         QStringList words;
@@ -97,6 +100,8 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(ini);
     }
+
+    QString CacheFile() const { return home.path() + QStringLiteral("/cache/gemmary/checksums.sqlite"); }
 
     QTemporaryDir home;
     TempTree tree;
@@ -441,6 +446,60 @@ TEST_F(SearchCommandTest, FewOpenFilesAndManyThreadsStillFindEveryCopy)
         EXPECT_EQ(QJsonDocument::fromJson(run.out).object()["duplicateCount"].toInt(), 30 * 15);
         EXPECT_FALSE(run.err.contains("could not be read")) << run.err.constData();
     }
+}
+
+TEST_F(SearchCommandTest, CacheIsKeptPrivateAndChangesNoResult)
+{
+    tree.file("a", QByteArray(30000, 'a'));
+    tree.file("b", QByteArray(30000, 'a'));
+    tree.file("c", "small");
+    tree.file("d", "small");
+    const CliRun uncached = Cli({"search", "--no-profile", "--no-cache", "--format", "csv", tree.root()});
+    ASSERT_EQ(uncached.status, 0) << uncached.err.constData();
+    for (int run = 0; run < 2; ++run) {
+        const CliRun cached = Cli({"search", "--no-profile", "--format", "csv", tree.root()});
+        ASSERT_EQ(cached.status, 0) << cached.err.constData();
+        EXPECT_EQ(cached.out, uncached.out);
+        EXPECT_EQ(cached.err, uncached.err) << "no note while the cache is sound";
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(CacheFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SearchCommandTest, NoCacheNeitherReadsNorWritesTheCache)
+{
+    tree.file("a", "same");
+    tree.file("b", "same");
+    // No cache folder is made...
+    ASSERT_EQ(Cli({"search", "--no-profile", "--no-cache", tree.root()}).status, 0);
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/cache/gemmary")));
+
+    // ...and a damaged file there is not even opened (it would be started afresh, with a note).
+    const QByteArray garbage(4096, '\x5a');
+    QDir().mkpath(home.path() + QStringLiteral("/cache/gemmary"));
+    {
+        QFile f(CacheFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(garbage);
+    }
+    const auto unread = [&](const CliRun& run) {
+        EXPECT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("cache")) << run.err.constData();
+        QFile f(CacheFile());
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), garbage);
+    };
+    unread(Cli({"search", "--no-profile", "--no-cache", tree.root()}));
+    SaveProfile("[Options]\nChecksum%20Cache=0\n");
+    unread(Cli({"search", tree.root()}));
+
+    // With the cache on, the damage is named in one line and the search gives the same groups.
+    const CliRun noted = Cli({"search", "--no-profile", tree.root()});
+    EXPECT_EQ(noted.status, 0);
+    EXPECT_EQ(noted.out, Cli({"search", "--no-profile", "--no-cache", tree.root()}).out);
+    EXPECT_EQ(noted.err.count('\n'), 1) << noted.err.constData();
+    EXPECT_TRUE(noted.err.contains("checksum cache")) << noted.err.constData();
 }
 
 } // namespace

@@ -167,6 +167,29 @@ TEST_F(FilterPropPageTest, TabOrderAndMnemonics)
     }
 }
 
+TEST_F(FilterPropPageTest, CacheBoxShowsAndStoresTheSettingAndResetLeavesIt)
+{
+    EXPECT_TRUE(page_.cacheBox()->isChecked());
+    SearchSettings off;
+    off.checksumCache = false;
+    page_.ShowData(off);
+    EXPECT_FALSE(page_.cacheBox()->isChecked());
+
+    page_.cacheBox()->setFocus();
+    QTest::keyClick(page_.cacheBox(), Qt::Key_Space);
+    page_.Reset();
+    SearchSettings out;
+    out.checksumCache = false;
+    ASSERT_TRUE(page_.SaveData(out));
+    EXPECT_TRUE(out.checksumCache);
+
+    QTest::keyClick(&page_, Qt::Key_K, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), page_.cacheBox());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page_.cacheBox()->isChecked(); })); // a mnemonic clicks later
+    ASSERT_TRUE(page_.SaveData(out));
+    EXPECT_FALSE(out.checksumCache) << "Alt+K toggles the box";
+}
+
 struct FailureCase {
     const char* name;
     const char* before;

@@ -140,6 +140,20 @@ TEST(SearchSheetTest, FilterIsTheSecondPageAndOkStoresIt)
     EXPECT_EQ(settings, expected);
 }
 
+TEST(SearchSheetTest, OkStoresTheChecksumCacheBoxAndCancelKeepsIt)
+{
+    for (const bool ok : {true, false}) {
+        SearchSettings settings = Saved();
+        CSearchSheet sheet(settings);
+        sheet.show();
+        sheet.tabs()->setCurrentIndex(1);
+        ASSERT_TRUE(sheet.filterPage()->cacheBox()->isChecked());
+        sheet.filterPage()->cacheBox()->setChecked(false);
+        sheet.buttons()->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        EXPECT_EQ(settings.checksumCache, !ok);
+    }
+}
+
 // A value the page refuses keeps the sheet on the page, with the box to mend selected.
 TEST(SearchSheetTest, RefusedFilterValueKeepsTheSheetOnThePage)
 {

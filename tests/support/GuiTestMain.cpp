@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
         qputenv("DISPLAY", ":" + display.readAll().trimmed());
         qputenv("QT_QPA_PLATFORM", "xcb");
     }
+    // Searches keep their checksum cache here, never in the user's own cache folder.
+    QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
     const pid_t bus = listing ? 0 : StartPrivateBus();
     int result = 0;
     {

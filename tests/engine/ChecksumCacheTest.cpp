@@ -1,0 +1,508 @@
+#include "engine/ChecksumCache.h"
+
+#include "engine/MountTable.h"
+#include "engine/Progress.h"
+#include "engine/SearchDriver.h"
+#include "support/TempTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
+namespace gemmary {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempTree;
+
+// Bytes this process has read so far, through any call (the cache's own reads included).
+qint64 BytesRead()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// Pseudo-random contents, the same for the same seed.
+QByteArray Noise(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        bytes[i] = char(seed >> 24);
+    }
+    return bytes;
+}
+
+// Writes `contents` into an existing file in place (same inode) and puts its modification time back.
+void OverwriteKeepingTime(const QByteArray& path, const QByteArray& contents)
+{
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    const int fd = ::open(path.constData(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, contents.constData(), size_t(contents.size())), contents.size());
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
+
+void SetTimeOf(const QByteArray& path, const QByteArray& like)
+{
+    struct stat st {};
+    ASSERT_EQ(::stat(like.constData(), &st), 0);
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+}
+
+class ChecksumCacheTest : public ::testing::Test {
+protected:
+    QString CacheFile() const { return cacheDir.path() + QStringLiteral("/gemmary/checksums.sqlite"); }
+
+    // A search as the programs run it; `useCache` false is the search without a cache.
+    SearchResult Search(bool useCache, QString* note = nullptr)
+    {
+        NullProgress progress;
+        NullLog log;
+        CancelFlag cancel;
+        SearchDriver driver(mounts, progress, log, cancel);
+        // The files of a test are younger than the usual settle time; the test waits instead.
+        driver.SetSettleTime(20ms);
+        QString opened;
+        std::unique_ptr<ChecksumCache> cache;
+        if (useCache)
+            cache = ChecksumCache::Open(CacheFile(), opened);
+        driver.UseCache(cache.get());
+        SearchResult result = driver.Run(SearchRequest{{tree.root()}, "*.*", FileFilter{}});
+        if (note)
+            *note = cache && !cache->note().isEmpty() ? cache->note() : opened;
+        return result;
+    }
+
+    // Lets the file system's clock pass the settle time after the tree was last changed.
+    static void Settle() { std::this_thread::sleep_for(40ms); }
+
+    // The groups as path lists, with the checksums the results show.
+    static std::vector<QByteArray> Groups(const SearchResult& result)
+    {
+        std::vector<QByteArray> out;
+        for (const auto& g : result.groups) {
+            QByteArray text = QByteArray::number(g.files.front().crc(), 16) + ' ' +
+                              QByteArray::number(g.files.front().checksum(), 16);
+            for (const auto& f : g.files)
+                text += ' ' + f.path();
+            out.push_back(text);
+        }
+        return out;
+    }
+
+    QTemporaryDir cacheDir;
+    TempTree tree;
+    MountTable mounts;
+};
+
+// A change between two searches, and the groups the second one must find.
+struct ChangeCase {
+    const char* name;
+    qsizetype size;
+    std::function<void(const TempTree&, qsizetype)> change;
+    std::size_t groupsAfter;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name << '/' << c.size; }
+
+class CachedSearchTest : public ChecksumCacheTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+// Before the change: a and b are copies, c and d differ from each other and from them.
+TEST_P(CachedSearchTest, FindsWhatASearchWithoutTheCacheFinds)
+{
+    const ChangeCase& c = GetParam();
+    tree.file("a", Noise(c.size, 1));
+    tree.file("b", Noise(c.size, 1));
+    tree.file("c", Noise(c.size, 2));
+    tree.file("d", Noise(c.size, 3));
+    Settle();
+    ASSERT_EQ(Search(true).groups.size(), 1u);
+    ASSERT_EQ(Search(true).groups.size(), 1u); // the cache's own answer
+
+    c.change(tree, c.size);
+    const SearchResult cached = Search(true);
+    const SearchResult uncached = Search(false);
+    EXPECT_EQ(uncached.groups.size(), c.groupsAfter);
+    EXPECT_EQ(Groups(cached), Groups(uncached));
+    Settle();
+    EXPECT_EQ(Groups(Search(true)), Groups(uncached)) << "once the change is in the cache";
+}
+
+const ChangeCase kChanges[] = {
+    {"ContentChangedWithSizeAndTimeKept", 0,
+     [](const TempTree& t, qsizetype size) { OverwriteKeepingTime(t.path("b"), Noise(size, 4)); }, 0},
+    {"ContentMadeEqualWithSizeAndTimeKept", 0,
+     [](const TempTree& t, qsizetype size) { OverwriteKeepingTime(t.path("c"), Noise(size, 3)); }, 2},
+    {"InodeReusedForOtherContents", 0,
+     [](const TempTree& t, qsizetype size) {
+         // The freed inode is what the file system hands out next, as a rule.
+         ASSERT_EQ(::unlink(t.path("b").constData()), 0);
+         t.file("b", Noise(size, 5));
+         SetTimeOf(t.path("b"), t.path("a"));
+     },
+     0},
+    {"FileReplacedByRename", 0,
+     [](const TempTree& t, qsizetype size) {
+         t.file("new", Noise(size, 2));
+         SetTimeOf(t.path("new"), t.path("d"));
+         ASSERT_EQ(::rename(t.path("new").constData(), t.path("d").constData()), 0);
+     },
+     2},
+};
+
+std::vector<ChangeCase> WithSizes()
+{
+    // A small file read whole, one compared side by side, one read past a shared first block.
+    std::vector<ChangeCase> cases;
+    for (const qsizetype size : {qsizetype(700), qsizetype(40000)})
+        for (ChangeCase c : kChanges) {
+            c.size = size;
+            cases.push_back(c);
+        }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CachedSearchTest, ::testing::ValuesIn(WithSizes()),
+                         [](const auto& info) {
+                             return std::string(info.param.name) + "_" + std::to_string(info.param.size);
+                         });
+
+TEST_F(ChecksumCacheTest, ManyLargeFilesOfOneSizeAreHashedOnceAndKnownAfter)
+{
+    // More than are compared side by side: each is hashed, and a later search reads none.
+    for (int i = 0; i < 20; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(64 * 1024, quint32(i % 7)));
+    Settle();
+    const SearchResult first = Search(true);
+    const qint64 before = BytesRead();
+    const SearchResult second = Search(true);
+    const qint64 read = BytesRead() - before;
+    EXPECT_EQ(Groups(first), Groups(second));
+    EXPECT_EQ(second.groups.size(), 7u);
+    EXPECT_LT(read, 20 * 64 * 1024 / 4) << "the files were read again";
+}
+
+TEST_F(ChecksumCacheTest, UnchangedFilesAreNotReadAgain)
+{
+    // Copies, and files that part only after their first block: all are known after one search.
+    const QByteArray head(8192, 'h');
+    for (int i = 0; i < 3; ++i) {
+        tree.file("same" + QByteArray::number(i), Noise(1 << 20, 9));
+        tree.file("late" + QByteArray::number(i), head + Noise((1 << 20) - head.size(), quint32(20 + i)));
+        tree.file("small" + QByteArray::number(i), Noise(3000, quint32(i % 2)));
+    }
+    Settle();
+    qint64 before = BytesRead();
+    const SearchResult first = Search(true);
+    EXPECT_GT(BytesRead() - before, 6 << 20);
+    before = BytesRead();
+    const SearchResult second = Search(true);
+    EXPECT_LT(BytesRead() - before, 1 << 20) << "the files were read again";
+    EXPECT_EQ(Groups(first), Groups(second));
+    EXPECT_EQ(Groups(first), Groups(Search(false)));
+}
+
+TEST_F(ChecksumCacheTest, AFileChangedJustBeforeTheSearchIsNotKept)
+{
+    // Changed within the file system's time resolution of the search, a second change could keep
+    // every time it has: such a file is read again next time.
+    const auto keptOf = [&](const QByteArray& path, std::chrono::milliseconds settle) {
+        NullProgress progress;
+        NullLog log;
+        CancelFlag cancel;
+        SearchDriver driver(mounts, progress, log, cancel);
+        driver.SetSettleTime(settle);
+        QString note;
+        auto cache = ChecksumCache::Open(CacheFile(), note);
+        driver.UseCache(cache.get());
+        EXPECT_EQ(driver.Run(SearchRequest{{tree.root()}, "*.*", FileFilter{}}).groups.size(), 1u);
+        struct statx stx {};
+        EXPECT_EQ(::statx(AT_FDCWD, path.constData(), 0, STATX_BASIC_STATS, &stx), 0);
+        std::vector<ChecksumCache::Lookup> lookups(1);
+        lookups[0].key = ContentKey{FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino},
+                                    FileSize{qint64(stx.stx_size)},
+                                    UtcToLocal(FileTime::fromUnix(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec)),
+                                    FileTime::fromUnix(stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec)};
+        cache->Find(lookups);
+        return lookups[0].found.has;
+    };
+    const QByteArray a = tree.file("a", Noise(5000, 1));
+    tree.file("b", Noise(5000, 1));
+    EXPECT_EQ(keptOf(a, SearchDriver::kSettleTime), 0);
+    Settle();
+    EXPECT_EQ(keptOf(a, 20ms), KnownContent::Full);
+}
+
+TEST_F(ChecksumCacheTest, FileIsPrivateAndAWiderOneIsNarrowed)
+{
+    const mode_t old = ::umask(0);
+    QString note;
+    EXPECT_TRUE(ChecksumCache::Open(CacheFile(), note)) << note.toStdString();
+    ::umask(old);
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(CacheFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(QFile::encodeName(cacheDir.path() + QStringLiteral("/gemmary")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    ASSERT_EQ(::chmod(QFile::encodeName(CacheFile()).constData(), 0644), 0);
+    EXPECT_TRUE(ChecksumCache::Open(CacheFile(), note));
+    ASSERT_EQ(::stat(QFile::encodeName(CacheFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(ChecksumCacheTest, RowsAreFoundOnlyUnderTheirWholeKeyAndPrunedWhenLongUnseen)
+{
+    QString note;
+    auto cache = ChecksumCache::Open(CacheFile(), note);
+    ASSERT_TRUE(cache);
+    const ContentKey key{FileId{7, 42}, FileSize{100}, FileTime{1000}, FileTime{2000}};
+    const ContentKey other{FileId{7, 43}, FileSize{100}, FileTime{1000}, FileTime{2000}};
+    KnownContent content;
+    content.has = KnownContent::Full;
+    content.digest.crc = 0xdeadbeef;
+    content.digest.sha256[0] = 1;
+    cache->SetToday(1000);
+    cache->Store({{key, content}, {other, content}}, {});
+
+    const auto find = [&](ContentKey k) {
+        std::vector<ChecksumCache::Lookup> items(1);
+        items[0].key = k;
+        cache->Find(items);
+        return items[0].found;
+    };
+    EXPECT_EQ(find(key).digest, content.digest);
+    ContentKey changed = key;
+    changed.size.bytes += 1;
+    EXPECT_EQ(find(changed).has, 0);
+    changed = key;
+    changed.writeTime.ticks += 1;
+    EXPECT_EQ(find(changed).has, 0);
+    changed = key;
+    changed.changeTime.ticks += 1;
+    EXPECT_EQ(find(changed).has, 0);
+
+    // `key` is seen again later; `other` is not, and goes once it has been unseen long enough.
+    cache->SetToday(1000 + ChecksumCache::kKeepDays - 1);
+    cache->Store({}, {key.id});
+    cache->SetToday(1000 + ChecksumCache::kKeepDays + 1);
+    cache->Store({}, {});
+    EXPECT_EQ(find(key).has, KnownContent::Full);
+    EXPECT_EQ(find(other).has, 0);
+    EXPECT_TRUE(cache->note().isEmpty()) << cache->note().toStdString();
+}
+
+TEST_F(ChecksumCacheTest, ManyFilesAreFoundInOnePassOverTheTable)
+{
+    // Enough files for one pass over the whole table instead of a question per file; identities
+    // with the top bit set sort as SQLite sorts them.
+    QString note;
+    auto cache = ChecksumCache::Open(CacheFile(), note);
+    ASSERT_TRUE(cache);
+    constexpr quint64 kFiles = 30000;
+    const auto keyOf = [](quint64 i) {
+        return ContentKey{FileId{i % 3 == 0 ? ~quint64(0) - i : i % 7, i * 2654435761u}, FileSize{qint64(i)},
+                          FileTime{qint64(i)}, FileTime{qint64(i) + 1}};
+    };
+    std::vector<ChecksumCache::Row> rows;
+    for (quint64 i = 0; i < kFiles; i += 2) { // every other file is kept
+        KnownContent content;
+        content.has = KnownContent::Full;
+        content.digest.crc = quint32(i);
+        rows.push_back({keyOf(i), content});
+    }
+    cache->Store(rows, {});
+    std::vector<ChecksumCache::Lookup> items(kFiles);
+    for (quint64 i = 0; i < kFiles; ++i) {
+        items[i].key = keyOf(kFiles - 1 - i); // in no particular order
+        if (i % 10 == 1)
+            items[i].key.changeTime.ticks += 5; // changed since
+    }
+    cache->Find(items);
+    for (quint64 i = 0; i < kFiles; ++i) {
+        const quint64 file = kFiles - 1 - i;
+        const bool known = file % 2 == 0 && i % 10 != 1;
+        ASSERT_EQ(items[i].found.has, known ? KnownContent::Full : 0) << i;
+        if (known) {
+            ASSERT_EQ(items[i].found.digest.crc, quint32(file)) << i;
+        }
+    }
+    EXPECT_TRUE(cache->note().isEmpty()) << cache->note().toStdString();
+}
+
+TEST_F(ChecksumCacheTest, ARowDamagedInsideItsPageIsNotBelieved)
+{
+    QString note;
+    const ContentKey key{FileId{1, 2}, FileSize{10}, FileTime{3}, FileTime{4}};
+    KnownContent content;
+    content.has = KnownContent::Full;
+    content.digest.crc = 5;
+    ChecksumCache::Open(CacheFile(), note)->Store({{key, content}}, {});
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(CacheFile()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE contents SET crc = 6", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    std::vector<ChecksumCache::Lookup> items(1);
+    items[0].key = key;
+    ChecksumCache::Open(CacheFile(), note)->Find(items);
+    EXPECT_EQ(items[0].found.has, 0);
+}
+
+// What is found where the cache file should be, and whether a later search has a cache again.
+struct DamageCase {
+    const char* name;
+    std::function<void(const QString& file)> damage;
+    bool usableAfter;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
+
+class DamagedCacheTest : public ChecksumCacheTest, public ::testing::WithParamInterface<DamageCase> {};
+
+TEST_P(DamagedCacheTest, SearchGoesOnWithOneNoteAndTheSameGroups)
+{
+    for (int i = 0; i < 40; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(20000, quint32(i % 3)));
+    Settle();
+    const std::vector<QByteArray> expected = Groups(Search(false));
+    ASSERT_EQ(expected.size(), 3u);
+    ASSERT_EQ(Groups(Search(true)), expected); // fills the cache
+
+    GetParam().damage(CacheFile());
+    QString note;
+    const SearchResult result = Search(true, &note);
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::Completed);
+    EXPECT_EQ(Groups(result), expected);
+    EXPECT_TRUE(note.contains(CacheFile())) << note.toStdString();
+    EXPECT_FALSE(note.contains(u'\n'));
+
+    const SearchResult again = Search(true, &note);
+    EXPECT_EQ(Groups(again), expected);
+    if (GetParam().usableAfter) {
+        EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+        EXPECT_EQ(Groups(Search(true)), expected);
+    }
+}
+
+void Overwrite(const QString& file, qint64 offset, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(offset));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+const DamageCase kDamages[] = {
+    {"GarbageBytes", [](const QString& f) { Overwrite(f, 0, Noise(8192, 77)); }, true},
+    {"GarbagePages", [](const QString& f) { Overwrite(f, 4096, Noise(QFileInfo(f).size() - 4096, 78)); }, true},
+    {"Truncated", [](const QString& f) { ASSERT_TRUE(QFile::resize(f, QFileInfo(f).size() / 3)); }, true},
+    {"FolderInItsPlace",
+     [](const QString& f) {
+         ASSERT_TRUE(QFile::remove(f));
+         ASSERT_TRUE(QDir().mkpath(f + QStringLiteral("/inside")));
+     },
+     false},
+    {"LinkInItsPlace",
+     [](const QString& f) {
+         ASSERT_TRUE(QFile::rename(f, f + QStringLiteral(".real")));
+         ASSERT_EQ(::symlink(QFile::encodeName(f + QStringLiteral(".real")).constData(), QFile::encodeName(f).constData()), 0);
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedCacheTest, ::testing::ValuesIn(kDamages),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChecksumCacheTest, ACacheLockedByAnotherSearchIsPassedBy)
+{
+    for (int i = 0; i < 10; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(3000, quint32(i % 2)));
+    Settle();
+    const std::vector<QByteArray> expected = Groups(Search(false));
+    ASSERT_EQ(Groups(Search(true)), expected);
+    tree.file("g", Noise(3000, 1)); // something new to keep
+    Settle();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(CacheFile()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    QString note;
+    const SearchResult result = Search(true, &note);
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::Completed);
+    EXPECT_EQ(Groups(result), Groups(Search(false)));
+    EXPECT_TRUE(note.contains(QStringLiteral("locked"))) << note.toStdString();
+}
+
+TEST_F(ChecksumCacheTest, ACacheThatCannotGrowIsPassedBy)
+{
+    // As on a full disk: every write past the file's end fails.
+    for (int i = 0; i < 10; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(3000, quint32(i % 2)));
+    Settle();
+    ASSERT_EQ(Search(true).groups.size(), 2u);
+    for (int i = 0; i < 300; ++i)
+        tree.file("g" + QByteArray::number(i), Noise(2000, quint32(i % 5)));
+    Settle();
+    const std::vector<QByteArray> expected = Groups(Search(false));
+
+    struct rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit small {rlim_t(QFileInfo(CacheFile()).size()), old.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString note;
+    const SearchResult result = Search(true, &note);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(result.outcome, SearchResult::Outcome::Completed);
+    EXPECT_EQ(Groups(result), expected);
+    EXPECT_TRUE(note.contains(CacheFile())) << note.toStdString();
+    EXPECT_EQ(Groups(Search(true, &note)), expected);
+    EXPECT_TRUE(note.isEmpty()) << "a cache that failed to grow is still sound: " << note.toStdString();
+}
+
+TEST_F(ChecksumCacheTest, AReadOnlyCacheIsReadButNotWritten)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes a read-only file";
+    for (int i = 0; i < 10; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(3000, quint32(i % 2)));
+    Settle();
+    const std::vector<QByteArray> expected = Groups(Search(true));
+    ASSERT_EQ(::chmod(QFile::encodeName(CacheFile()).constData(), 0400), 0);
+    QString note;
+    EXPECT_EQ(Groups(Search(true, &note)), expected);
+    EXPECT_TRUE(note.contains(QStringLiteral("read-only"))) << note.toStdString();
+}
+
+} // namespace
+} // namespace gemmary
