@@ -99,7 +99,8 @@ def tools(cli, scratch):
     No tool is given a path outside it: rmlint replaces the file it writes (run as root, it would
     replace /dev/null with a regular file)."""
     return {
-        "gemmary": [cli, "search", "--no-profile", "--format", "csv", "{dir}"],
+        # From scratch, as the peers search: a cache kept between runs would measure the cache.
+        "gemmary": [cli, "search", "--no-profile", "--no-cache", "--format", "csv", "{dir}"],
         "jdupes": ["jdupes", "-r", "-q", "{dir}"],
         "fdupes": ["fdupes", "-r", "-q", "{dir}"],
         "rdfind": ["rdfind", "-makeresultsfile", "false", "{dir}"],
