@@ -21,6 +21,7 @@ public:
 
     const ResultRows& rows() const { return rows_; }
     void SetLocale(const QLocale& locale); // the Date column's locale; the system's by default
+    const QLocale& locale() const { return locale_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
