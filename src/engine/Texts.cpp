@@ -219,6 +219,35 @@ QString DateText(FileTime local, const QLocale& locale)
 
 QString DateText(FileTime local) { return DateText(local, QLocale::system()); }
 
+DateTexts::DateTexts(const QLocale& locale)
+    : locale_(locale), datePicture_(locale.dateFormat(QLocale::ShortFormat)),
+      timePicture_(TimeWithSecondsPicture(locale)), exact_(!timePicture_.contains(u'z'))
+{
+}
+
+QByteArray DateTexts::Utf8(FileTime local)
+{
+    if (local.ticks < 0 || !exact_)
+        return DateText(local, locale_).toUtf8();
+    constexpr qint64 kTicksPerDay = 86400 * FileTime::kTicksPerSecond;
+    const qint64 day = local.ticks / kTicksPerDay; // days since 1601-01-01
+    const int second = int(local.ticks % kTicksPerDay / FileTime::kTicksPerSecond);
+    auto dayText = days_.find(day);
+    if (dayText == days_.end())
+        dayText = days_.insert(day, locale_.toString(QDate(1601, 1, 1).addDays(day), datePicture_).toUtf8());
+    if (seconds_.empty())
+        seconds_.resize(86400);
+    QByteArray& timeText = seconds_[std::size_t(second)];
+    if (timeText.isNull())
+        timeText = locale_.toString(QTime(0, 0).addSecs(second), timePicture_).toUtf8();
+    QByteArray text;
+    text.reserve(dayText->size() + 1 + timeText.size());
+    text += *dayText;
+    text += ' ';
+    text += timeText;
+    return text;
+}
+
 QString StatusText(qint32 duplicateCount, qint64 duplicateBytes)
 {
     if (duplicateCount == 0 && duplicateBytes == 0)

@@ -1,20 +1,72 @@
 #include "results/ExportFile.h"
 
+#include "engine/Texts.h"
 #include "results/ResultRows.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <charconv>
+#include <initializer_list>
 
 namespace gemmary {
 
+namespace {
+
+// One cell made of `parts`, as AppendRowText writes it.
+void AppendCell(QByteArray& out, std::initializer_list<QByteArrayView> parts, bool quote)
+{
+    if (!quote) {
+        for (const QByteArrayView part : parts)
+            out += part;
+        return;
+    }
+    out += '"';
+    for (const QByteArrayView part : parts) {
+        if (!part.contains('"')) {
+            out += part;
+            continue;
+        }
+        for (const char c : part) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+} // namespace
+
 QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote)
 {
+    // The same bytes as AppendRowText of each row's cells, without making the cells: a million
+    // rows must export in well under a second.
+    DateTexts dates(locale);
     QByteArray out;
     out.reserve(qsizetype(rows.count()) * 260);
-    for (int i = 0; i < rows.count(); ++i)
-        AppendRowText(out, rows.cells(i, locale), separator, quote);
+    char number[24];
+    for (int i = 0; i < rows.count(); ++i) {
+        const FileRecord& record = rows.record(i);
+        AppendCell(out, {record.folder(), record.name()}, quote);
+        out += separator;
+        AppendCell(out, {dates.Utf8(record.writeTime)}, quote);
+        const bool head = rows.role(i) == GroupRole::Head;
+        const auto cell = [&](auto value, int base) {
+            out += separator;
+            if (!head) {
+                AppendCell(out, {}, quote);
+                return;
+            }
+            const auto end = std::to_chars(number, number + sizeof number, value, base).ptr;
+            AppendCell(out, {QByteArrayView(number, end - number)}, quote);
+        };
+        cell(record.size.bytes, 10);
+        cell(record.crc(), 16);
+        cell(record.checksum(), 16);
+        out += "\r\n";
+    }
     return out;
 }
 

@@ -23,8 +23,9 @@ TEST(HelpCommands, F1ShowsTheContentsAndSearchGoesToTheSearchBox)
     ScriptedPrompts prompts;
     CMainFrame frame;
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    QTest::keyClick(&frame, Qt::Key_F1);
+    frame.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
     auto* help = frame.findChild<CHelpWindow*>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->currentPage(), "index.html");

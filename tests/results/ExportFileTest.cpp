@@ -187,5 +187,25 @@ TEST(RowsText, EveryRowInListOrderAsCsvOrPrintLines)
     EXPECT_EQ(RowsText(rows, c, "\t", false).split('\n').at(1), "/d/A2\t" + date + "\t\t\t\r");
 }
 
+TEST(RowsText, SameBytesAsEachRowsCellsInEveryLocale)
+{
+    SearchResult result;
+    result.groups.resize(1);
+    result.groups[0].files.push_back(Record("/d/say \"hi\"", 0, 0, 0));
+    result.groups[0].files.push_back(Record("/d/\xff\"", 0, 0, 0));
+    result.groups[0].files.back().writeTime = FileTime{0};
+    ResultRows rows;
+    rows.Assign(std::move(result));
+    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates),
+                                  QLocale(QLocale::Japanese)}) {
+        for (const bool quote : {true, false}) {
+            QByteArray expected;
+            for (int i = 0; i < rows.count(); ++i)
+                AppendRowText(expected, rows.cells(i, locale), quote ? "," : "\t", quote);
+            EXPECT_EQ(RowsText(rows, locale, quote ? "," : "\t", quote), expected) << locale.name().toStdString();
+        }
+    }
+}
+
 } // namespace
 } // namespace gemmary
