@@ -71,7 +71,7 @@ void BM_SaveAs(benchmark::State& state)
     const QLocale locale = QLocale::system();
     const QString path = QDir::tempPath() + QStringLiteral("/gemmary-export-bench.csv");
     for (auto _ : state) {
-        if (WriteWholeFile(path, RowsText(rows, locale, ",", true)) != FileError::None)
+        if (WriteRowsFile(path, rows, locale) != FileError::None)
             state.SkipWithError("the file could not be written");
     }
     QFile::remove(path);

@@ -39,7 +39,7 @@ bool RunSaveAs(QWidget* parent, const ResultRows& rows, const QLocale& locale, S
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        error = WriteWholeFile(path, RowsText(rows, locale, ",", true));
+        error = WriteRowsFile(path, rows, locale);
     }
     if (error == FileError::None)
         return true;

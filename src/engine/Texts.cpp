@@ -227,24 +227,66 @@ DateTexts::DateTexts(const QLocale& locale)
 
 QByteArray DateTexts::Utf8(FileTime local)
 {
-    if (local.ticks < 0 || !exact_)
-        return DateText(local, locale_).toUtf8();
+    const Parts parts = Utf8Parts(local);
+    if (parts.time.isNull())
+        return parts.date.toByteArray();
+    QByteArray text;
+    text.reserve(parts.date.size() + 1 + parts.time.size());
+    text += parts.date;
+    text += ' ';
+    text += parts.time;
+    return text;
+}
+
+DateTexts::Parts DateTexts::Utf8Parts(FileTime local)
+{
+    if (local.ticks < 0 || !exact_) {
+        whole_ = DateText(local, locale_).toUtf8();
+        return {whole_, {}};
+    }
     constexpr qint64 kTicksPerDay = 86400 * FileTime::kTicksPerSecond;
     const qint64 day = local.ticks / kTicksPerDay; // days since 1601-01-01
     const int second = int(local.ticks % kTicksPerDay / FileTime::kTicksPerSecond);
-    auto dayText = days_.find(day);
-    if (dayText == days_.end())
+    auto dayText = days_.constFind(day);
+    if (dayText == days_.constEnd())
         dayText = days_.insert(day, locale_.toString(QDate(1601, 1, 1).addDays(day), datePicture_).toUtf8());
-    if (seconds_.empty())
+    return {*dayText, TimeText(second)};
+}
+
+const QByteArray& DateTexts::TimeText(int second)
+{
+    if (seconds_.empty()) {
         seconds_.resize(86400);
-    QByteArray& timeText = seconds_[std::size_t(second)];
-    if (timeText.isNull())
-        timeText = locale_.toString(QTime(0, 0).addSecs(second), timePicture_).toUtf8();
-    QByteArray text;
-    text.reserve(dayText->size() + 1 + timeText.size());
-    text += *dayText;
-    text += ' ';
-    text += timeText;
+        minutes_.resize(1440);
+    }
+    QByteArray& text = seconds_[std::size_t(second)];
+    if (!text.isNull())
+        return text;
+    const auto format = [this](int s) { return locale_.toString(QTime(0, 0).addSecs(s), timePicture_).toUtf8(); };
+    // Formatting a time costs microseconds; a minute's text with its seconds digits swapped
+    // costs nothing. Where the picture does not show the seconds as two digits, each second is
+    // formatted.
+    Minute& minute = minutes_[std::size_t(second / 60)];
+    if (minute.secondsAt == -2) {
+        minute.text = format(second / 60 * 60);
+        const QByteArray other = format(second / 60 * 60 + 37);
+        minute.secondsAt = -1;
+        if (other.size() == minute.text.size()) {
+            qsizetype at = 0;
+            while (at < other.size() && other[at] == minute.text[at])
+                ++at;
+            if (at + 2 <= other.size() && other.mid(at, 2) == "37" && minute.text.mid(at, 2) == "00" &&
+                other.mid(at + 2) == minute.text.mid(at + 2))
+                minute.secondsAt = at;
+        }
+    }
+    if (minute.secondsAt < 0) {
+        text = format(second);
+    } else {
+        text = minute.text;
+        text[minute.secondsAt] = char('0' + second % 60 / 10);
+        text[minute.secondsAt + 1] = char('0' + second % 10);
+    }
     return text;
 }
 

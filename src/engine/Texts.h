@@ -93,6 +93,13 @@ class DateTexts {
 public:
     explicit DateTexts(const QLocale& locale);
     QByteArray Utf8(FileTime local);
+    // The text as `date`, a space and `time`; or as `date` alone when `time` is null. The views
+    // hold until the next call.
+    struct Parts {
+        QByteArrayView date;
+        QByteArrayView time;
+    };
+    Parts Utf8Parts(FileTime local);
 
 private:
     QLocale locale_;
@@ -101,6 +108,16 @@ private:
     bool exact_ = true; // false when the time picture shows fractions of a second: no keeping
     QHash<qint64, QByteArray> days_;
     std::vector<QByteArray> seconds_;
+    // Per minute of the day: its text at second 0, and where the two digits of the seconds are
+    // in it (-1: not found, format each second).
+    struct Minute {
+        QByteArray text;
+        qsizetype secondsAt = -2; // -2: not made yet
+    };
+    std::vector<Minute> minutes_;
+    QByteArray whole_;
+
+    const QByteArray& TimeText(int second);
 };
 QString DateText(FileTime local, const QLocale& locale);
 // The locale's time picture with seconds and without a time zone.

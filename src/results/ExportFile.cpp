@@ -7,67 +7,130 @@
 #include <QSaveFile>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <functional>
 #include <initializer_list>
 
 namespace gemmary {
 
 namespace {
 
-// One cell made of `parts`, as AppendRowText writes it.
-void AppendCell(QByteArray& out, std::initializer_list<QByteArrayView> parts, bool quote)
+// Appends to a buffer sized ahead, without the bookkeeping of an append per piece.
+class TextBuffer {
+public:
+    // Left uninitialised: only the pages written are ever touched.
+    explicit TextBuffer(qsizetype expected) : bytes_(expected, Qt::Uninitialized) {}
+
+    // Room for `n` more bytes.
+    void Reserve(qsizetype n)
+    {
+        if (used_ + n > bytes_.size()) {
+            QByteArray larger(std::max(bytes_.size() * 2, used_ + n), Qt::Uninitialized);
+            std::memcpy(larger.data(), bytes_.constData(), std::size_t(used_));
+            bytes_.swap(larger);
+        }
+        at_ = bytes_.data() + used_;
+    }
+    void Put(char c) { *at_++ = c; }
+    void Put(QByteArrayView text)
+    {
+        std::memcpy(at_, text.data(), std::size_t(text.size()));
+        at_ += text.size();
+    }
+    // Call after each reserved stretch.
+    void Commit() { used_ = at_ - bytes_.data(); }
+    qsizetype size() const { return used_; }
+    QByteArrayView view() const { return QByteArrayView(bytes_.constData(), used_); }
+    void Clear() { used_ = 0; }
+
+private:
+    QByteArray bytes_;
+    qsizetype used_ = 0;
+    char* at_ = nullptr;
+};
+
+// One cell made of `parts`, as AppendRowText writes it. The room for it is reserved.
+void PutCell(TextBuffer& out, std::initializer_list<QByteArrayView> parts, bool quote)
 {
     if (!quote) {
         for (const QByteArrayView part : parts)
-            out += part;
+            out.Put(part);
         return;
     }
-    out += '"';
+    out.Put('"');
     for (const QByteArrayView part : parts) {
         if (!part.contains('"')) {
-            out += part;
+            out.Put(part);
             continue;
         }
         for (const char c : part) {
             if (c == '"')
-                out += '"';
-            out += c;
+                out.Put('"');
+            out.Put(c);
         }
     }
-    out += '"';
+    out.Put('"');
 }
 
 } // namespace
 
-QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote)
+static bool ForEachRowsChunk(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
+                             const std::function<bool(QByteArrayView)>& sink)
 {
-    // The same bytes as AppendRowText of each row's cells, without making the cells: a million
-    // rows must export in well under a second.
+    // The same bytes as AppendRowText of each row's cells, without making the cells, and handed
+    // on in chunks of one reused buffer: a million rows never touch a hundred megabytes of fresh
+    // memory, whose page faults would cost more than the text itself.
+    constexpr qsizetype kChunk = 1 << 20;
     DateTexts dates(locale);
-    QByteArray out;
-    out.reserve(qsizetype(rows.count()) * 260);
+    TextBuffer out(kChunk + 4096);
     char number[24];
     for (int i = 0; i < rows.count(); ++i) {
         const FileRecord& record = rows.record(i);
-        AppendCell(out, {record.folder(), record.name()}, quote);
-        out += separator;
-        AppendCell(out, {dates.Utf8(record.writeTime)}, quote);
+        const QByteArrayView folder = record.folder();
+        const QByteArrayView name = record.name();
+        const DateTexts::Parts date = dates.Utf8Parts(record.writeTime);
+        const QByteArrayView space = date.time.isNull() ? QByteArrayView() : QByteArrayView(" ");
+        // Every byte doubled at worst, three numbers of at most 20 digits, quotes, separators.
+        out.Reserve(2 * (folder.size() + name.size() + date.date.size() + date.time.size()) + 3 * 20 + 16 +
+                    4 * separator.size() + 2);
+        PutCell(out, {folder, name}, quote);
+        out.Put(separator);
+        PutCell(out, {date.date, space, date.time}, quote);
         const bool head = rows.role(i) == GroupRole::Head;
         const auto cell = [&](auto value, int base) {
-            out += separator;
+            out.Put(separator);
             if (!head) {
-                AppendCell(out, {}, quote);
+                PutCell(out, {}, quote);
                 return;
             }
             const auto end = std::to_chars(number, number + sizeof number, value, base).ptr;
-            AppendCell(out, {QByteArrayView(number, end - number)}, quote);
+            PutCell(out, {QByteArrayView(number, end - number)}, quote);
         };
         cell(record.size.bytes, 10);
         cell(record.crc(), 16);
         cell(record.checksum(), 16);
-        out += "\r\n";
+        out.Put("\r\n");
+        out.Commit();
+        if (out.size() >= kChunk) {
+            if (!sink(out.view()))
+                return false;
+            out.Clear();
+        }
     }
-    return out;
+    return out.size() == 0 || sink(out.view());
+}
+
+QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote)
+{
+    QByteArray text;
+    text.reserve(qsizetype(rows.count()) * 260);
+    ForEachRowsChunk(rows, locale, separator, quote, [&text](QByteArrayView chunk) {
+        text += chunk;
+        return true;
+    });
+    return text;
 }
 
 SaveStart StartOfSave(const QString& lastSaveFile)
@@ -153,6 +216,38 @@ QString FileErrorText(FileError error, const QString& path)
     case FileError::EndOfFile: text = "An attempt was made to access %1 past its end."; break;
     }
     return QString::fromLatin1(text).arg(path);
+}
+
+FileError WriteRowsFile(const QString& path, const ResultRows& rows, const QLocale& locale)
+{
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        const int error = errno;
+        if (QFileInfo(path).isDir())
+            return FileError::AccessDenied;
+        return error ? FileErrorFromErrno(error) : FileError::Generic;
+    }
+    int error = 0;
+    const bool written = ForEachRowsChunk(rows, locale, ",", true, [&](QByteArrayView chunk) {
+        errno = 0;
+        if (file.write(chunk.data(), chunk.size()) == chunk.size())
+            return true;
+        error = errno;
+        return false;
+    });
+    errno = 0;
+    if (!written || !file.flush()) {
+        error = error ? error : errno;
+        file.cancelWriting();
+        return error ? FileErrorFromErrno(error) : FileError::Generic;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        error = errno;
+        return error ? FileErrorFromErrno(error) : FileError::Generic;
+    }
+    return FileError::None;
 }
 
 FileError WriteWholeFile(const QString& path, const QByteArray& bytes)

@@ -50,5 +50,7 @@ QString FileErrorText(FileError error, const QString& path);
 // Writes `bytes` to a temporary file beside `path` and renames it over `path` only once all of it
 // is on disk: a failed write leaves an existing file as it was. Returns the cause of a failure.
 FileError WriteWholeFile(const QString& path, const QByteArray& bytes);
+// The same for the CSV text of `rows`, made and written a piece at a time.
+FileError WriteRowsFile(const QString& path, const ResultRows& rows, const QLocale& locale);
 
 } // namespace gemmary

@@ -209,3 +209,36 @@ TEST(RowsText, SameBytesAsEachRowsCellsInEveryLocale)
 
 } // namespace
 } // namespace gemmary
+
+namespace gemmary {
+namespace {
+
+TEST(WriteRowsFile, WritesTheCsvTextAndOnFailureLeavesTheOldFileWhole)
+{
+    SearchResult result;
+    result.groups.resize(300); // about 30 KB of text, more than one piece of the writer
+    for (int g = 0; g < 300; ++g)
+        for (const char* folder : {"/d/", "/e/\"q\"/"})
+            result.groups[std::size_t(g)].files.push_back(Record(folder + QByteArray::number(g), 10 + g, g, g));
+    ResultRows rows;
+    rows.Assign(std::move(result));
+    const QLocale c = QLocale::c();
+    TempTree tree;
+    const QString path = QFile::decodeName(tree.file("r.csv", "old\r\n"));
+    ASSERT_EQ(WriteRowsFile(path, rows, c), FileError::None);
+    EXPECT_EQ(Contents(QFile::encodeName(path)), RowsText(rows, c, ",", true));
+
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    FileError error = FileError::None;
+    {
+        const ScopedLimit limit(RLIMIT_FSIZE, 4096);
+        error = WriteRowsFile(QFile::decodeName(tree.path("r.csv")), rows, QLocale(QLocale::German));
+    }
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(error, FileError::DiskFull);
+    EXPECT_EQ(Contents(QFile::encodeName(path)), RowsText(rows, c, ",", true));
+    EXPECT_EQ(Entries(tree), QStringList{"r.csv"});
+}
+
+} // namespace
+} // namespace gemmary
