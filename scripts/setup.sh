@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core
-  libqt6svg6 librsvg2-bin libx11-dev
+  libqt6svg6 librsvg2-bin libx11-dev dbus-daemon
   dpkg-dev binutils file
 )
 # Extra tools for the comparison benchmark only (bench/run.sh asks for them).

@@ -1,11 +1,13 @@
 #include "app/CGemmaryView.h"
 
 #include "dialogs/SearchSheet.h"
+#include "results/RowSelection.h"
 #include "engine/Texts.h"
 #include "view/GroupGlyphDelegate.h"
 #include "view/WidestText.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 
 #include <charconv>
 
@@ -19,7 +21,6 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
     setItemDelegate(new GroupGlyphDelegate(ResultsModel::kGroupRoleRole, this));
     const int glyph = GroupGlyphDelegate::GlyphSize(fontMetrics());
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), glyph + 2));
-    AutoSizeColumns(-1);
     sheet_ = [this](SearchSettings& settings) {
         CSearchSheet sheet(settings, window());
         return sheet.exec() == QDialog::Accepted;
@@ -27,6 +28,16 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
 }
 
 CGemmaryView::~CGemmaryView() = default;
+
+void CGemmaryView::showEvent(QShowEvent* event)
+{
+    CQxListViewView::showEvent(event);
+    // The first fitting waits for the view's real width: the last column reaches its right edge.
+    if (!fitted_) {
+        fitted_ = true;
+        AutoSizeColumns(-1);
+    }
+}
 
 bool CGemmaryView::SaveSettings() const { return SaveUserSearchSettings(settings_); }
 
@@ -88,23 +99,82 @@ void CGemmaryView::AbandonSearch()
 
 void CGemmaryView::UpdateStatusText() { Q_EMIT statusTextChanged(StatusText(duplicateCount_, duplicateBytes_)); }
 
+void CGemmaryView::SelectDuplicates()
+{
+    selectionModel()->select(DuplicateSelection(model_.rows(), model_), QItemSelectionModel::ClearAndSelect);
+    const int focused = FocusedRow();
+    if (focused >= 0 && model_.rows().role(focused) == GroupRole::Head)
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
+const FileRecord* CGemmaryView::FocusedRecord() const
+{
+    const int focused = FocusedRow();
+    return focused < 0 ? nullptr : &model_.rows().record(focused);
+}
+
+void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed)
+{
+    const int focused = FocusedRow();
+    model_.RemoveRows(plan);
+    duplicateCount_ -= plan.countDrop;
+    duplicateBytes_ -= plan.bytesDrop;
+    QItemSelection keep;
+    int firstKept = -1;
+    for (const int row : stayed) {
+        if (std::binary_search(plan.removed.begin(), plan.removed.end(), row))
+            continue; // its group went: the file has no copy left in the list
+        const int now = plan.NewRow(row);
+        if (firstKept < 0)
+            firstKept = now;
+        keep.select(model_.index(now, 0), model_.index(now, kColumnCount - 1));
+    }
+    selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    const int rows = model_.rowCount();
+    int focus = firstKept;
+    if (focus < 0 && rows > 0 && focused >= 0)
+        focus = std::min(plan.NewRow(focused), rows - 1);
+    if (focus >= 0)
+        selectionModel()->setCurrentIndex(model_.index(focus, 0), QItemSelectionModel::NoUpdate);
+    UpdateStatusText();
+}
+
+void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
+{
+    if (!dates_ || !(dates_->locale() == model_.locale()))
+        dates_ = std::make_unique<DateTexts>(model_.locale());
+    for (int row = first; row <= last; ++row)
+        model_.rows().AppendRowText(row, out, '\t', *dates_);
+}
+
 int CGemmaryView::ContentWidth(int column) const
 {
     const ResultRows& rows = model_.rows();
     const int count = rows.count();
     if (count == 0)
         return 0;
-    const QFontMetrics metrics = fontMetrics();
-    const ByteAdvances advances(metrics);
-    const auto exact = [&](int row) { return metrics.horizontalAdvance(model_.CellText(row, column)); };
+    const QFontMetricsF metrics(font());
+    const ByteAdvances advances(font());
+    const auto exact = [&](int row) { return TextWidth(metrics, model_.CellText(row, column)); };
     int text = 0;
     switch (column) {
     case 0:
+    {
+        // Files of one folder share its text: its estimate is remembered by the text's address.
+        struct Slot {
+            const char* folder = nullptr;
+            int estimate = 0;
+        };
+        std::vector<Slot> folders(4096);
         text = WidestText(count, [&](int row) {
             const FileRecord& r = rows.record(row);
-            return advances.Estimate(r.folder().data(), r.folder().size()) +
-                   advances.Estimate(r.name().data(), r.name().size());
+            const QByteArrayView folder = r.folder();
+            Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
+            if (slot.folder != folder.data())
+                slot = {folder.data(), advances.Estimate(folder.data(), folder.size())};
+            return slot.estimate + advances.Estimate(r.name().data(), r.name().size());
         }, exact);
+    }
         break;
     case 1: {
         // Dates differ in their digits only, which most fonts draw equally wide: a spread of

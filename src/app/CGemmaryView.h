@@ -43,6 +43,16 @@ public:
     // The summary from the totals, handed to the main window.
     void UpdateStatusText();
 
+    // Edit > Select All Duplicates: every row but the first of each group; a head loses the focus.
+    void SelectDuplicates();
+    // The record of the focused row (Open, Explore, Properties), or null.
+    const FileRecord* FocusedRecord() const;
+    // After a delete: takes the rows out, lowers the totals, keeps the rows in `stayed` (files
+    // that could not be deleted) selected.
+    void RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed);
+
+    void AppendRowTexts(int first, int last, QByteArray& out) const override;
+
     // For tests: the search and the sheet in place of the real ones.
     void SetSearchRunner(std::unique_ptr<SearchRunner> runner) { runner_ = std::move(runner); }
     using SheetRunner = std::function<bool(SearchSettings&)>;
@@ -56,6 +66,7 @@ Q_SIGNALS:
 
 protected:
     int ContentWidth(int column) const override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     ResultsModel model_;
@@ -67,6 +78,8 @@ private:
     std::unique_ptr<SearchRunner> runner_;
     SheetRunner sheet_;
     bool abandoned_ = false;
+    bool fitted_ = false;
+    mutable std::unique_ptr<DateTexts> dates_; // the Date cells of copied and searched rows
 };
 
 } // namespace gemmary

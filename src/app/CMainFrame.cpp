@@ -5,6 +5,7 @@
 #include "app/ExportCommand.h"
 #include "app/PrintCommand.h"
 #include "app/LockKeys.h"
+#include "app/ResultCommands.h"
 #include "app/UnreadableFilesDialog.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/HelpWindow.h"
@@ -80,6 +81,8 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(view_, &CGemmaryView::statusTextChanged, this, &CMainFrame::SetSummary);
     connect(view_, &CGemmaryView::unreadableChanged, this, &CMainFrame::ShowUnreadable);
     connect(&view_->results(), &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateCommandStates);
+    connect(&view_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
+    new ResultCommands(this);
     connect(view_, &CQxListViewView::selectionStateChanged, this, &CMainFrame::UpdateCommandStates);
     connect(view_, &CGemmaryView::searchFinished, this, [this] {
         if (closeAfterSearch_)
@@ -87,7 +90,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     });
     UpdateCommandStates();
     view_->setFocus();
-    resize(900, 560);
+    resize(1060, 600);
 }
 
 CMainFrame::~CMainFrame() = default;

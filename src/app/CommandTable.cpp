@@ -12,7 +12,7 @@ using namespace CommandId;
 constexpr CommandInfo kCommands[] = {
     {Search, "&Search for Duplicate Files", "", "Search for duplicate files\nSearch", "edit-find",
      ":/icons/search.svg", R::Always, true, false, false},
-    {Open, "&Open", "Return; Enter", "Open an existing document\nOpen", nullptr, nullptr, R::HasSelection, false,
+    {Open, "&Open", "Return; Enter", "Open an existing document\nOpen", nullptr, nullptr, R::HasSelection, true,
      false, false},
     {SaveAs, "Save &As...", "Ctrl+S", "Save the active document with a new name\nSave As", "document-save-as",
      ":/icons/save-as.svg", R::HasRows, true, false, false},
@@ -24,12 +24,12 @@ constexpr CommandInfo kCommands[] = {
 
     {SelectAll, "&Select All", "Ctrl+A", nullptr, nullptr, nullptr, R::HasRows, true, true, false},
     {SelectDuplicates, "S&elect All Duplicates", "", "Select all duplicate files\nSelect Duplicates", nullptr,
-     nullptr, R::HasRows, false, false, false},
-    {Copy, "&Copy", "Ctrl+C; Ctrl+Ins", nullptr, nullptr, nullptr, R::HasRows, false, false, false},
+     nullptr, R::HasRows, true, false, false},
+    {Copy, "&Copy", "Ctrl+C; Ctrl+Ins", nullptr, nullptr, nullptr, R::HasRows, true, false, false},
     {Delete, "&Delete", "Del; Shift+Del", "Delete selected file(s)\nDelete", nullptr, nullptr, R::HasSelection,
-     false, false, false},
-    {Find, "&Find", "Ctrl+F", "Find the specified text\nFind", nullptr, nullptr, R::HasRows, false, true, false},
-    {FindNext, "Find &Next", "F3", "Repeat the last action\nRepeat", nullptr, nullptr, R::HasRows, false, true,
+     true, false, false},
+    {Find, "&Find", "Ctrl+F", "Find the specified text\nFind", nullptr, nullptr, R::HasRows, true, true, false},
+    {FindNext, "Find &Next", "F3", "Repeat the last action\nRepeat", nullptr, nullptr, R::HasRows, true, true,
      false},
 
     {ViewToolbar, "&Toolbar", "", "Show or hide the toolbar\nToggle Toolbar", nullptr, nullptr, R::Always, true,
@@ -37,9 +37,9 @@ constexpr CommandInfo kCommands[] = {
     {ViewStatusBar, "&Status Bar", "", "Show or hide the status bar\nToggle Status Bar", nullptr, nullptr,
      R::Always, true, false, true},
     {Properties, "Pr&operties", "", "File Properties\nProperties", "document-properties",
-     ":/icons/properties.svg", R::HasSelection, false, false, false},
+     ":/icons/properties.svg", R::HasSelection, true, false, false},
     {Explore, "&Explore Directory", "", "Explore directory where selected file resides\nExplore", "folder-open",
-     ":/icons/explore.svg", R::HasSelection, false, false, false},
+     ":/icons/explore.svg", R::HasSelection, true, false, false},
 
     {HelpContents, "&Contents", "F1", "Show the user manual\nHelp", nullptr, nullptr, R::Always, true, false,
      false},

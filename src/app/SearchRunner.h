@@ -2,10 +2,6 @@
 // How the view runs one search: the window's SearchJob, or a test's stand-in.
 
 #include "app/SearchJob.h"
-// SearchJob's inline dialog accessor needs the dialog's full type wherever SearchJob.h is read.
-#if __has_include("dialogs/ProgressDlg.h")
-#include "dialogs/ProgressDlg.h"
-#endif
 
 #include <memory>
 

@@ -1,5 +1,7 @@
 #include "results/ResultRows.h"
 
+#include <charconv>
+
 namespace gemmary {
 
 void ResultRows::Assign(SearchResult result)
@@ -29,6 +31,50 @@ RowCellTexts ResultRows::cells(int index, const QLocale& locale) const
 {
     const ResultRow& r = row(index);
     return RowCells(*r.record, r.role == GroupRole::Head, locale);
+}
+
+void ResultRows::AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates) const
+{
+    const ResultRow& r = row(index);
+    const FileRecord& record = *r.record;
+    out += record.folder();
+    out += record.name();
+    out += separator;
+    dates.Append(record.writeTime, out);
+    out += separator;
+    if (r.role == GroupRole::Head) {
+        char buffer[24];
+        out += QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, record.size.bytes).ptr - buffer);
+        out += separator;
+        out += QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, record.crc(), 16).ptr - buffer);
+        out += separator;
+        out += QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, record.checksum(), 16).ptr - buffer);
+    } else {
+        out += separator;
+        out += separator;
+    }
+    out += "\r\n";
+}
+
+void ResultRows::Remove(const RowRemoval& plan)
+{
+    for (const auto& [index, role] : plan.roleChanges)
+        rows_[std::size_t(index)].role = role;
+    std::size_t to = 0;
+    auto removed = plan.removed.begin();
+    for (std::size_t from = 0; from < rows_.size(); ++from) {
+        if (removed != plan.removed.end() && std::size_t(*removed) == from) {
+            ++removed;
+            continue;
+        }
+        rows_[to++] = rows_[from];
+    }
+    rows_.resize(to);
+}
+
+void ResultRows::RemoveRange(int first, int last)
+{
+    rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
 }
 
 } // namespace gemmary

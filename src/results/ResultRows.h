@@ -4,7 +4,9 @@
 // million rows cost a few megabytes, and cell texts are made only for the rows on screen.
 
 #include "engine/SearchDriver.h"
+#include "results/DateTexts.h"
 #include "results/GroupRole.h"
+#include "results/RowRemoval.h"
 #include "results/RowText.h"
 
 #include <QLocale>
@@ -35,6 +37,17 @@ public:
 
     // The search this list shows: totals, counters and outcome (its groups are the rows).
     const SearchResult& result() const { return result_; }
+
+    // Appends the row's five cells joined by `separator`, then "\r\n" (the clipboard's and the
+    // find's row text). `dates` makes the Date cell.
+    void AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates) const;
+
+    // Takes rows out as `plan` says, in one pass.
+    void Remove(const RowRemoval& plan);
+    // The steps of the same change, for a model that announces it range by range: rows
+    // first..last go (in descending order of ranges), then the roles change.
+    void RemoveRange(int first, int last);
+    void SetRole(int index, GroupRole role) { rows_[std::size_t(index)].role = role; }
 
     // Memory the rows take on top of the records (for measuring).
     std::size_t rowBytes() const { return rows_.capacity() * sizeof(ResultRow); }

@@ -20,6 +20,30 @@ void ResultsModel::Clear()
     endResetModel();
 }
 
+void ResultsModel::RemoveRows(const RowRemoval& plan)
+{
+    if (plan.isEmpty() && plan.roleChanges.empty())
+        return;
+    const std::vector<std::pair<int, int>> ranges = plan.Ranges();
+    if (ranges.size() > kMaxRemovalSignals) {
+        beginResetModel();
+        rows_.Remove(plan);
+        endResetModel();
+        return;
+    }
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range) {
+        beginRemoveRows({}, range->first, range->second);
+        rows_.RemoveRange(range->first, range->second);
+        endRemoveRows();
+    }
+    for (const auto& [oldRow, role] : plan.roleChanges) {
+        const int row = plan.NewRow(oldRow);
+        rows_.SetRole(row, role);
+        // A new head shows its size and checksums; the glyph changes with any role.
+        Q_EMIT dataChanged(index(row, 0), index(row, kColumnCount - 1));
+    }
+}
+
 void ResultsModel::SetLocale(const QLocale& locale)
 {
     locale_ = locale;

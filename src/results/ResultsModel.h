@@ -20,6 +20,12 @@ public:
     void Clear();
 
     const ResultRows& rows() const { return rows_; }
+    const QLocale& locale() const { return locale_; }
+
+    // Takes the rows of `plan` out. A few runs of rows are announced run by run; many scattered
+    // rows as one reset, since a signal per run would cost each view a pass over its state per run.
+    void RemoveRows(const RowRemoval& plan);
+    static constexpr std::size_t kMaxRemovalSignals = 64;
     void SetLocale(const QLocale& locale); // the Date column's locale; the system's by default
     const QLocale& locale() const { return locale_; }
 

@@ -1,13 +1,19 @@
 #include "view/CQxListViewView.h"
 
+#include "dialogs/DesktopHooks.h"
+#include "results/RowSelection.h"
+#include "view/ListFind.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QGuiApplication>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace gemmary {
 
@@ -34,14 +40,13 @@ CQxListViewView::CQxListViewView(QWidget* parent) : QTableView(parent)
     horizontalHeader()->setMinimumSectionSize(10);
     setHorizontalScrollMode(ScrollPerPixel);
     KeepSelectionVisible();
+    finder_ = new ListFind(this);
+    connect(this, &CQxListViewView::findRequested, finder_, &ListFind::OpenDialog);
+    connect(this, &CQxListViewView::findNextRequested, finder_, &ListFind::FindNext);
 }
 
 void CQxListViewView::SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext)
 {
-    selectAll_ = selectAll;
-    copy_ = copy;
-    find_ = find;
-    findNext_ = findNext;
     delete contextMenu_;
     contextMenu_ = new QMenu(this);
     contextMenu_->addAction(selectAll);
@@ -70,6 +75,40 @@ void CQxListViewView::SelectAll()
 
 bool CQxListViewView::HasSelection() const { return selectionModel() && selectionModel()->hasSelection(); }
 
+int CQxListViewView::FocusedRow() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void CQxListViewView::AppendRowTexts(int first, int last, QByteArray& out) const
+{
+    const int columns = model()->columnCount();
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                out += '\t';
+            out += model()->index(row, column).data().toString().toUtf8();
+        }
+        out += "\r\n";
+    }
+}
+
+void CQxListViewView::Copy()
+{
+    if (!model() || model()->rowCount() == 0)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    RowRanges ranges = SelectedRows(selectionModel()->selection());
+    if (ranges.empty())
+        ranges.emplace_back(0, model()->rowCount() - 1);
+    QByteArray text;
+    for (const auto& [first, last] : ranges)
+        AppendRowTexts(first, last, text);
+    DesktopHooks::instance().setClipboardText(QString::fromUtf8(text));
+    QGuiApplication::restoreOverrideCursor();
+}
+
 int CQxListViewView::CellPadding(int column) const
 {
     // What the delegate puts around a text (margins, a glyph), measured on the first row, plus
@@ -81,8 +120,14 @@ int CQxListViewView::CellPadding(int column) const
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QString text = index.data().toString();
-    return itemDelegateForIndex(index)->sizeHint(option, index).width() - option.fontMetrics.horizontalAdvance(text) +
+    return itemDelegateForIndex(index)->sizeHint(option, index).width() - TextWidth(QFontMetricsF(option.font), text) +
            grid;
+}
+
+int CQxListViewView::TextWidth(const QFontMetricsF& metrics, const QString& text)
+{
+    // Rounded up from the fractional width, as the style lays a cell's text out.
+    return int(std::ceil(metrics.horizontalAdvance(text)));
 }
 
 int CQxListViewView::ContentWidth(int column) const

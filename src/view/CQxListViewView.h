@@ -3,12 +3,13 @@
 // lines, headings that never sort, the selection visible without focus, the list's own keys and
 // context menu, and column widths fitted to their contents.
 
-#include <QPointer>
 #include <QTableView>
 
 class QMenu;
 
 namespace gemmary {
+
+class ListFind;
 
 class CQxListViewView : public QTableView {
     Q_OBJECT
@@ -21,6 +22,15 @@ public:
     // Every row selected, the focus mark on the last one; the list does not scroll.
     void SelectAll();
     bool HasSelection() const;
+    // The focused row, or -1.
+    int FocusedRow() const;
+
+    // Copy: the selected rows (all rows when none is selected) on the clipboard, one line each.
+    void Copy();
+    // Appends the text of rows first..last: each row's cells joined by tabs, then "\r\n".
+    virtual void AppendRowTexts(int first, int last, QByteArray& out) const;
+
+    ListFind& finder() const { return *finder_; }
 
     // Fits one column (or all with -1) to the larger of its widest cell and its heading, at
     // least 10 pixels; the last column's heading width reaches the right edge of the list.
@@ -41,6 +51,8 @@ protected:
     virtual int ContentWidth(int column) const;
     // The padding a cell adds to its text.
     int CellPadding(int column) const;
+    // A text's width in whole pixels as a cell needs it.
+    static int TextWidth(const QFontMetricsF& metrics, const QString& text);
 
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -51,11 +63,8 @@ protected:
 private:
     void KeepSelectionVisible();
 
-    QPointer<QAction> selectAll_;
-    QPointer<QAction> copy_;
-    QPointer<QAction> find_;
-    QPointer<QAction> findNext_;
     QMenu* contextMenu_ = nullptr;
+    ListFind* finder_ = nullptr;
     bool fixingPalette_ = false;
 };
 

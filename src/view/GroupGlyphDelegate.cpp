@@ -27,11 +27,6 @@ void GroupGlyphDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
     option->icon = QIcon();
 }
 
-QSize GroupGlyphDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    return QStyledItemDelegate::sizeHint(option, index);
-}
-
 void GroupGlyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);

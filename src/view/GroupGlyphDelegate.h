@@ -14,7 +14,6 @@ public:
     GroupGlyphDelegate(int roleData, QObject* parent = nullptr);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The glyph's square side for a font: the text height, at least 16 pixels.
     static int GlyphSize(const QFontMetrics& metrics);

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
@@ -217,6 +218,27 @@ TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
     EXPECT_EQ(stored.value("Settings/Drives").toString(), QString::fromUtf8(tree.root()));
 }
 
+TEST(MainFrameSettingsTest, ReadAtStartWrittenAtClose)
+{
+    TempProfile profile;
+    {
+        QSettings stored(profile.file(), QSettings::IniFormat);
+        stored.setValue("Settings/Drives", "/srv/photos;/srv/music");
+        stored.setValue("Settings/File Mask", "*.jpg");
+    }
+    CMainFrame frame;
+    EXPECT_EQ(frame.view()->settings().drives, "/srv/photos;/srv/music");
+    EXPECT_EQ(frame.view()->settings().fileMask, "*.jpg");
+    SearchSettings changed = frame.view()->settings();
+    changed.fileMask = QStringLiteral("*.png");
+    frame.view()->SetSettings(changed);
+    frame.show();
+    EXPECT_TRUE(frame.close());
+    QSettings stored(profile.file(), QSettings::IniFormat);
+    EXPECT_EQ(stored.value("Settings/File Mask").toString(), "*.png");
+    EXPECT_EQ(stored.value("Settings/Drives").toString(), "/srv/photos;/srv/music");
+}
+
 TEST_F(MainFrameTest, BarsToggleFromTheViewMenu)
 {
     frame.show();
@@ -258,6 +280,15 @@ TEST_F(MainFrameTest, LockIndicatorsShowWhatThePlatformTellsElseBlank)
     EXPECT_EQ(frame.IndicatorText(0), state && state->capsLock ? "CAP" : "");
     EXPECT_EQ(frame.IndicatorText(1), state && state->numLock ? "NUM" : "");
     EXPECT_EQ(frame.IndicatorText(2), state && state->scrollLock ? "SCRL" : "");
+}
+
+TEST_F(MainFrameTest, AtStartTheColumnsHaveTheirHeadingWidthsAndTheLastReachesTheEdge)
+{
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QHeaderView* header = frame.view()->horizontalHeader();
+    EXPECT_EQ(header->sectionSize(0), std::max(header->sectionSizeHint(0), 10));
+    EXPECT_EQ(header->sectionPosition(4) + header->sectionSize(4), frame.view()->viewport()->width());
 }
 
 TEST_F(MainFrameTest, WindowTableAndStatusBarHaveAccessibleNames)

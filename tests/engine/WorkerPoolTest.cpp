@@ -7,6 +7,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 namespace gemmary {
 namespace {
@@ -19,13 +20,18 @@ TEST(WorkerPoolTest, EveryIndexRunsOnceAndCancelStopsNewOnes)
     for (auto& s : seen)
         EXPECT_EQ(s.load(), 1);
 
+    // Index 9 cancels; the calls after it wait for that, so no thread can race ahead: each may
+    // finish the call it holds, and none starts another.
     CancelFlag cancel;
     std::atomic<int> ran{0};
-    pool.Run(100000, [&](qsizetype) {
-        if (++ran == 10)
+    pool.Run(100000, [&](qsizetype i) {
+        ++ran;
+        if (i == 9)
             cancel.cancel();
+        while (i > 9 && !cancel.isCancelled())
+            std::this_thread::yield();
     }, &cancel);
-    EXPECT_LT(ran.load(), 100000);
+    EXPECT_LE(ran.load(), 10 + pool.threadCount() - 1);
 }
 
 // A user or process limit on threads (ulimit -u) must not end the program: the pool goes on with
@@ -50,14 +56,21 @@ TEST(WorkerPoolTest, ThreadsTheSystemRefusesLeaveASmallerPool)
 
 TEST(WorkerPoolTest, ATaskThatThrowsStopsTheLoopAndTheCallerGetsTheError)
 {
-    WorkerPool pool(4);
-    std::atomic<int> ran{0};
-    EXPECT_THROW(pool.Run(100000, [&](qsizetype i) {
-        ++ran;
+    // On the calling thread alone the stop is exact.
+    WorkerPool alone(1);
+    int calls = 0;
+    EXPECT_THROW(alone.Run(1000, [&](qsizetype i) {
+        ++calls;
         if (i == 20)
             throw std::runtime_error("out of files");
     }), std::runtime_error);
-    EXPECT_LT(ran.load(), 100000);
+    EXPECT_EQ(calls, 21);
+
+    WorkerPool pool(4);
+    EXPECT_THROW(pool.Run(100000, [&](qsizetype i) {
+        if (i == 20)
+            throw std::runtime_error("out of files");
+    }), std::runtime_error);
 
     // The pool is whole afterwards.
     std::atomic<int> again{0};

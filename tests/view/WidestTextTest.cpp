@@ -50,9 +50,12 @@ TEST(WidestTextTest, ByteAdvancesNeverUnderestimateARealText)
     QFont font;
     font.setPixelSize(13);
     const QFontMetrics metrics(font);
-    const ByteAdvances advances(metrics);
+    const ByteAdvances advances(font);
     for (const QString& text : {QStringLiteral("/home/user/Photos/IMG_0001.jpg"), QStringLiteral("/tmp/Ärger/日本語.txt"),
-                                QStringLiteral("WWWWWWWW"), QStringLiteral("iiiiiiii")}) {
+                                QStringLiteral("WWWWWWWW"), QStringLiteral("iiiiiiii"),
+                                QStringLiteral("/tmp/demo.4tLY/home/alex/Documents/Projects/Annual report/Drafts/Old "
+                                               "versions/report final (2).pdf")
+                                    .repeated(4)}) {
         const QByteArray bytes = text.toUtf8();
         EXPECT_GE(advances.Estimate(bytes.constData(), bytes.size()) + 2, metrics.horizontalAdvance(text))
             << text.toStdString();

@@ -1,0 +1,81 @@
+#include "app/ShellCommands.h"
+
+#include "dialogs/DesktopHooks.h"
+#include "dialogs/PropertiesDialog.h"
+#include "results/ExploreFolder.h"
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QFile>
+#include <QUrl>
+#include <QWidget>
+
+#include <memory>
+
+namespace gemmary {
+namespace {
+
+QUrl FileUrl(const QByteArray& path) { return QUrl::fromLocalFile(QFile::decodeName(path)); }
+
+} // namespace
+
+ShellCommands::ShellCommands(QWidget* window) : QObject(window), window_(window) {}
+
+void ShellCommands::Open(const FileRecord& record)
+{
+    const QByteArray path = record.path();
+    if (!DesktopHooks::instance().openUrl(FileUrl(path)))
+        Q_EMIT failed(QStringLiteral("No program could open %1").arg(QFile::decodeName(path)));
+}
+
+void ShellCommands::Explore(const FileRecord& record)
+{
+    const QByteArray path = record.path();
+    if (ExploreFolder(path).isEmpty())
+        return;
+    AskFileManager("ShowItems", FileUrl(path).toString(), [this, path] { OpenFolder(path); });
+}
+
+void ShellCommands::OpenFolder(const QByteArray& path)
+{
+    const QByteArray folder = ExploreFolder(path);
+    if (!DesktopHooks::instance().openUrl(FileUrl(folder)))
+        Q_EMIT failed(QStringLiteral("No file manager could show %1").arg(QFile::decodeName(folder)));
+}
+
+void ShellCommands::Properties(const FileRecord& record)
+{
+    const QByteArray path = record.path();
+    // The record is the list's: the dialog keeps what it shows, not the record.
+    auto data = std::make_shared<FileProperties>(FileProperties::Of(record));
+    AskFileManager("ShowItemProperties", FileUrl(path).toString(), [this, data] {
+        auto* dialog = new CPropertiesDialog(*data, window_);
+        dialog->show();
+    });
+}
+
+void ShellCommands::AskFileManager(const char* method, const QString& url, std::function<void()> fallback)
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        fallback();
+        Q_EMIT settled();
+        return;
+    }
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QString::fromLatin1(method));
+    call << QStringList{url} << QString();
+    // Asynchronous: a file manager that is slow to start never freezes the window.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kCallTimeout), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, fallback = std::move(fallback)](QDBusPendingCallWatcher* done) {
+                done->deleteLater();
+                if (done->isError())
+                    fallback();
+                Q_EMIT settled();
+            });
+}
+
+} // namespace gemmary

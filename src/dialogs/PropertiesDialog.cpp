@@ -1,0 +1,93 @@
+#include "dialogs/PropertiesDialog.h"
+
+#include "engine/Texts.h"
+
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QVBoxLayout>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+
+namespace gemmary {
+namespace {
+
+QString PermissionText(mode_t mode)
+{
+    const char* letters = "rwxrwxrwx";
+    QString text;
+    for (int bit = 0; bit < 9; ++bit)
+        text += (mode & (0400 >> bit)) ? QLatin1Char(letters[bit]) : QLatin1Char('-');
+    return text;
+}
+
+QString OwnerText(const struct stat& st)
+{
+    const struct passwd* user = ::getpwuid(st.st_uid);
+    const struct group* group = ::getgrgid(st.st_gid);
+    return (user ? QString::fromLocal8Bit(user->pw_name) : QString::number(st.st_uid)) + u':' +
+           (group ? QString::fromLocal8Bit(group->gr_name) : QString::number(st.st_gid));
+}
+
+} // namespace
+
+FileProperties FileProperties::Of(const FileRecord& record)
+{
+    FileProperties p;
+    const QByteArray path = record.path();
+    p.path = QFile::decodeName(path);
+    p.size = record.size.bytes;
+    p.modified = record.writeTime;
+    p.accessed = record.accessTime;
+    p.created = record.creationTime;
+    p.crc = record.crc();
+    p.checksum = record.checksum();
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0) {
+        p.owner = OwnerText(st);
+        p.permissions = PermissionText(st.st_mode);
+    }
+    return p;
+}
+
+CPropertiesDialog::CPropertiesDialog(const FileProperties& p, QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("propertiesDialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    const qsizetype slash = p.path.lastIndexOf(u'/');
+    setWindowTitle(QStringLiteral("%1 Properties").arg(p.path.mid(slash + 1)));
+    auto* form = new QFormLayout;
+    const auto add = [&](const QString& heading, const QString& value) {
+        auto* label = new QLabel(value, this);
+        label->setObjectName(heading);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(heading + u':', label);
+    };
+    const QLocale locale;
+    add(QStringLiteral("Path"), p.path);
+    add(QStringLiteral("Size"), QStringLiteral("%1 (%2 bytes)").arg(SizeText(double(p.size)), locale.toString(p.size)));
+    add(QStringLiteral("Modified"), DateText(p.modified));
+    add(QStringLiteral("Accessed"), DateText(p.accessed));
+    add(QStringLiteral("Created"), DateText(p.created));
+    add(QStringLiteral("Owner"), p.owner.isEmpty() ? QStringLiteral("unknown") : p.owner);
+    add(QStringLiteral("Permissions"), p.permissions.isEmpty() ? QStringLiteral("unknown") : p.permissions);
+    add(QStringLiteral("CRC"), QString::number(p.crc, 16));
+    add(QStringLiteral("Checksum"), QString::number(p.checksum, 16));
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+QString CPropertiesDialog::Value(const QString& heading) const
+{
+    const auto* label = findChild<QLabel*>(heading);
+    return label ? label->text() : QString();
+}
+
+} // namespace gemmary

@@ -1,0 +1,39 @@
+#include "results/DateTexts.h"
+
+#include "engine/Texts.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace gemmary {
+
+DateTexts::DateTexts(const QLocale& locale)
+    : locale_(locale), datePicture_(locale.dateFormat(QLocale::ShortFormat)),
+      timePicture_(TimeWithSecondsPicture(locale))
+{
+}
+
+void DateTexts::Append(FileTime local, QByteArray& out)
+{
+    if (local.ticks < 0)
+        return; // no calendar date, as DateText says
+    constexpr qint64 secondsPerDay = 86400;
+    // 1601-01-01 is day 0; the picture needs the calendar date, which QDate counts in Julian days.
+    constexpr qint64 julianDayOf1601 = 2305814;
+    const qint64 seconds = local.ticks / FileTime::kTicksPerSecond;
+    const qint64 day = seconds / secondsPerDay;
+    const int second = int(seconds % secondsPerDay);
+    auto dayText = days_.find(day);
+    if (dayText == days_.end())
+        dayText = days_.insert(day, locale_.toString(QDate::fromJulianDay(julianDayOf1601 + day), datePicture_).toUtf8());
+    if (times_.empty())
+        times_.resize(std::size_t(secondsPerDay));
+    QByteArray& timeText = times_[std::size_t(second)];
+    if (timeText.isNull())
+        timeText = locale_.toString(QTime(0, 0).addSecs(second), timePicture_).toUtf8();
+    out += *dayText;
+    out += ' ';
+    out += timeText;
+}
+
+} // namespace gemmary

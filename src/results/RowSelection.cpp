@@ -1,0 +1,80 @@
+#include "results/RowSelection.h"
+
+#include <QAbstractItemModel>
+
+#include <algorithm>
+
+namespace gemmary {
+
+QItemSelection DuplicateSelection(const ResultRows& rows, const QAbstractItemModel& model)
+{
+    QItemSelection selection;
+    const int count = rows.count();
+    const int lastColumn = model.columnCount() - 1;
+    int row = 0;
+    while (row < count) {
+        if (rows.role(row) == GroupRole::Head) {
+            ++row;
+            continue;
+        }
+        const int first = row;
+        while (row + 1 < count && rows.role(row + 1) != GroupRole::Head)
+            ++row;
+        selection.append(QItemSelectionRange(model.index(first, 0), model.index(row, lastColumn)));
+        ++row;
+    }
+    return selection;
+}
+
+RowRanges SelectedRows(const QItemSelection& selection)
+{
+    RowRanges ranges;
+    ranges.reserve(std::size_t(selection.size()));
+    for (const QItemSelectionRange& range : selection)
+        if (range.isValid())
+            ranges.emplace_back(range.top(), range.bottom());
+    std::sort(ranges.begin(), ranges.end());
+    RowRanges merged;
+    for (const auto& range : ranges) {
+        if (!merged.empty() && range.first <= merged.back().second + 1)
+            merged.back().second = std::max(merged.back().second, range.second);
+        else
+            merged.push_back(range);
+    }
+    return merged;
+}
+
+int WholeGroupsIn(const ResultRows& rows, const RowRanges& ranges)
+{
+    int whole = 0;
+    for (const auto& [first, last] : ranges) {
+        // Groups are runs of rows, so a group inside a run of selected rows is selected whole.
+        int head = -1;
+        for (int row = first; row <= last; ++row) {
+            const GroupRole role = rows.role(row);
+            if (role == GroupRole::Head)
+                head = row;
+            else if (role == GroupRole::Last && head >= 0)
+                ++whole;
+        }
+    }
+    return whole;
+}
+
+QByteArray CopyText(const ResultRows& rows, const RowRanges& ranges, const QLocale& locale)
+{
+    DateTexts dates(locale);
+    QByteArray text;
+    const RowRanges all{{0, rows.count() - 1}};
+    const RowRanges& taken = ranges.empty() ? all : ranges;
+    qsizetype total = 0;
+    for (const auto& [first, last] : taken)
+        total += last - first + 1;
+    text.reserve(total * 160);
+    for (const auto& [first, last] : taken)
+        for (int row = first; row <= last; ++row)
+            rows.AppendRowText(row, text, '\t', dates);
+    return text;
+}
+
+} // namespace gemmary

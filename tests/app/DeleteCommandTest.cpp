@@ -1,0 +1,222 @@
+#include "app/DeleteCommand.h"
+
+#include "app/AppTestSupport.h"
+#include "app/CommandTable.h"
+#include "app/ResultCommands.h"
+#include "engine/Texts.h"
+#include "support/ScriptedPrompts.h"
+#include "support/TempTree.h"
+#include "support/TrashHome.h"
+
+#include <QAction>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <thread>
+
+namespace gemmary {
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+
+class DeleteCommandTest : public ::testing::Test {
+protected:
+    DeleteCommandTest()
+    {
+        auto runner = std::make_unique<FakeRunner>();
+        runner->search = RealSearch;
+        view()->SetSearchRunner(std::move(runner));
+        view()->SetSheetRunner([this](SearchSettings& settings) {
+            settings.drives = QString::fromUtf8(tree.root());
+            return true;
+        });
+        frame.show();
+        frame.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        frame.view()->setFocus();
+        // Menus read the Shift key as the last key event left it: leave it up.
+        QTest::keyClick(frame.view(), Qt::Key_Escape);
+    }
+
+    // Rows: a/one, a/two, b/three (10000 bytes each), then a/small, b/small (10 bytes).
+    void SearchDuplicates()
+    {
+        for (const char* name : {"a/one", "a/two", "b/three"})
+            tree.file(name, QByteArray(10000, 'x'));
+        tree.file("a/small", "0123456789");
+        tree.file("b/small", "0123456789");
+        frame.action(CommandId::Search)->trigger();
+        ASSERT_EQ(view()->results().rowCount(), 5);
+    }
+
+    CGemmaryView* view() const { return frame.view(); }
+    DeleteCommand& deleter() const { return frame.findChild<ResultCommands*>()->deleter(); }
+
+    void Select(std::initializer_list<int> rows)
+    {
+        view()->selectionModel()->clear();
+        for (const int row : rows)
+            view()->selectionModel()->setCurrentIndex(view()->results().index(row, 0),
+                                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    QStringList Rows() const
+    {
+        QStringList rows;
+        const ResultRows& r = view()->results().rows();
+        for (int i = 0; i < r.count(); ++i)
+            rows << QString::fromUtf8(r.record(i).path().mid(tree.root().size())) + u' ' + QLatin1Char("HML"[int(r.role(i))]);
+        return rows;
+    }
+
+    bool Exists(const char* name) const { return QFileInfo::exists(QFile::decodeName(tree.path(name))); }
+
+    TrashHome trash;
+    TempProfile profile;
+    TempTree tree;
+    ScriptedPrompts prompts;
+    CMainFrame frame;
+};
+
+TEST_F(DeleteCommandTest, DeleteKeyTrashesWithoutAQuestionAndKeepsTheListTrue)
+{
+    SearchDuplicates();
+    Select({1, 4});
+    QTest::keyClick(view(), Qt::Key_Delete);
+    EXPECT_TRUE(prompts.questions.empty()) << prompts.questions[0].text.toStdString();
+    EXPECT_TRUE(trash.Holds("two"));
+    EXPECT_TRUE(trash.Holds("small"));
+    // a/small has no copy left in the list, but stays on disk.
+    EXPECT_EQ(Rows(), (QStringList{"a/one H", "b/three L"}));
+    EXPECT_TRUE(Exists("a/small"));
+    EXPECT_EQ(view()->duplicateCount(), 1);
+    EXPECT_EQ(view()->duplicateBytes(), 10000);
+    EXPECT_EQ(frame.summary(), StatusText(1, 10000));
+}
+
+TEST_F(DeleteCommandTest, ShiftDeleteAsksTheCountAndDeletesForGoodOnlyOnYes)
+{
+    SearchDuplicates();
+    Select({1, 2, 4});
+    QTest::keyClick(view(), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].text, "Are you sure you want to delete 3 file(s)?");
+    EXPECT_EQ(prompts.questions[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    EXPECT_TRUE(Exists("a/two") && Exists("b/three") && Exists("b/small"));
+    EXPECT_EQ(Rows().size(), 5);
+
+    prompts.answers = {QMessageBox::Yes};
+    deleter().Run(DeleteMode::Permanent);
+    EXPECT_FALSE(Exists("a/two") || Exists("b/three") || Exists("b/small"));
+    EXPECT_FALSE(trash.Holds("two"));
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_EQ(view()->duplicateCount(), 0);
+    EXPECT_EQ(frame.MessageText(), "Ready");
+}
+
+TEST_F(DeleteCommandTest, AChangedFileIsLeftAndNamedWhileTheOthersGo)
+{
+    SearchDuplicates();
+    Select({1, 2});
+    tree.file("b/three", QByteArray(10001, 'x'));
+    frame.action(CommandId::Delete)->trigger();
+    EXPECT_TRUE(trash.Holds("two"));
+    EXPECT_TRUE(Exists("b/three"));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(prompts.questions[0].text.contains(QFile::decodeName(tree.path("b/three")) +
+                                                   ": its size changed since the search"))
+        << prompts.questions[0].text.toStdString();
+    EXPECT_EQ(Rows(), (QStringList{"a/one H", "b/three L", "a/small H", "b/small L"}));
+    // What stayed stays selected, so the user sees it.
+    EXPECT_TRUE(view()->selectionModel()->isRowSelected(1));
+    EXPECT_EQ(view()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view()->duplicateCount(), 2);
+}
+
+TEST_F(DeleteCommandTest, AWholeGroupIsDeletedOnlyAfterAWarningAnsweredYes)
+{
+    SearchDuplicates();
+    Select({3, 4});
+    frame.action(CommandId::Delete)->trigger();
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(prompts.questions[0].text.startsWith("1 group(s) would lose every copy"));
+    EXPECT_TRUE(Exists("a/small") && Exists("b/small"));
+    EXPECT_EQ(Rows().size(), 5);
+
+    prompts.answers = {QMessageBox::Yes};
+    frame.action(CommandId::Delete)->trigger();
+    EXPECT_FALSE(Exists("a/small") || Exists("b/small"));
+    EXPECT_EQ(Rows(), (QStringList{"a/one H", "a/two M", "b/three L"}));
+    EXPECT_EQ(view()->duplicateBytes(), 20000);
+}
+
+TEST_F(DeleteCommandTest, AFileNoTrashTakesStaysOnDiskAndInTheList)
+{
+    SearchDuplicates();
+    trash.Break();
+    TempTree work;
+    const QString oldWork = QDir::currentPath();
+    QDir::setCurrent(QFile::decodeName(work.root()));
+    Select({1});
+    frame.action(CommandId::Delete)->trigger();
+    QDir::setCurrent(oldWork);
+    EXPECT_TRUE(Exists("a/two"));
+    EXPECT_EQ(Rows().size(), 5);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.contains("no trash could take it"));
+}
+
+TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
+{
+    for (int i = 0; i < 300; ++i)
+        tree.file("many/f" + QByteArray::number(i).rightJustified(3, '0'), "same");
+    frame.action(CommandId::Search)->trigger();
+    ASSERT_EQ(view()->results().rowCount(), 300);
+    frame.action(CommandId::SelectDuplicates)->trigger();
+
+    deleter().SetProgressFiles(50);
+    deleter().SetFileTap([](int) { std::this_thread::sleep_for(2ms); });
+    int ticks = 0; // the window's own timers keep running
+    QTimer press;
+    press.setInterval(20);
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        ++ticks;
+        QProgressDialog* dialog = deleter().progressDialog();
+        if (!dialog || !dialog->isVisible() || dialog->value() < 10)
+            return;
+        EXPECT_FALSE(frame.close()); // not while files are being deleted
+        if (dialog->value() >= 20) {
+            if (auto* cancel = dialog->findChild<QPushButton*>())
+                cancel->click();
+        }
+    });
+    press.start();
+    prompts.answers = {QMessageBox::Yes};
+    deleter().Run(DeleteMode::Permanent);
+    press.stop();
+    EXPECT_GE(ticks, 1); // the cancel itself came from a timer of the window's thread
+    EXPECT_TRUE(frame.isVisible());
+
+    int left = 0;
+    for (int i = 0; i < 300; ++i)
+        left += QFileInfo::exists(QFile::decodeName(tree.path("many/f" + QByteArray::number(i).rightJustified(3, '0'))));
+    const int deleted = 300 - left;
+    EXPECT_GE(deleted, 20);
+    EXPECT_LT(deleted, 299);
+    EXPECT_EQ(view()->results().rowCount(), left);
+    EXPECT_EQ(view()->duplicateCount(), left - 1);
+    ASSERT_EQ(prompts.questions.size(), 2u); // the count, then what happened
+    EXPECT_EQ(prompts.questions[1].text, QStringLiteral("Deleting was cancelled: %1 of 299 file(s) were deleted, %2 were not tried.")
+                                             .arg(deleted)
+                                             .arg(299 - deleted));
+}
+
+} // namespace
+} // namespace gemmary

@@ -1,0 +1,78 @@
+#include "app/AppTestSupport.h"
+#include "view/ViewTestSupport.h"
+
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QHeaderView>
+#include <QTest>
+
+namespace gemmary {
+namespace {
+
+using namespace test;
+
+TEST(GemmaryViewTest, ColumnsFitTheirWidestTextsSoNothingIsElided)
+{
+    TempProfile profile;
+    CGemmaryView view;
+    view.resize(1060, 300);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SearchRun run;
+    run.result.groups.resize(3);
+    const QByteArray paths[] = {
+        "/tmp/demo.rFlb/home/alex/Downloads/01 Overture.flac",
+        "/tmp/demo.rFlb/home/alex/Music/Albums/Evening/01 Overture.flac",
+        "/tmp/demo.rFlb/home/alex/Documents/Projects/Annual report/report.pdf",
+        "/tmp/demo.rFlb/home/alex/Documents/Projects/Annual report/Drafts/Old versions/report final (2).pdf",
+        "/w/WWWW",
+        "/i/iiiiiiiiiiiiiiii",
+    };
+    for (int i = 0; i < 6; ++i)
+        run.result.groups[std::size_t(i / 2)].files.push_back(MakeRecord(paths[i], 7340000 - i / 2));
+    view.ShowSearch(std::move(run));
+    const ResultsModel& model = view.results();
+    for (int c = 0; c < 5; ++c) {
+        for (int r = 0; r < model.rowCount(); ++r) {
+            const QModelIndex index = model.index(r, c);
+            const QRect cell = view.visualRect(index);
+            QStyleOptionViewItem option;
+            option.initFrom(&view);
+            option.font = view.font();
+            option.fontMetrics = view.fontMetrics();
+            const int needed = view.itemDelegateForIndex(index)->sizeHint(option, index).width();
+            EXPECT_GE(cell.width() + 1, needed) << r << "," << c;
+        }
+    }
+}
+
+TEST(GemmaryViewTest, AScreenReaderReadsHeadingsAndCells)
+{
+    TempProfile profile;
+    CGemmaryView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SearchRun run;
+    run.result.groups.resize(1);
+    run.result.groups[0].files.push_back(MakeRecord("/home/alex/a.jpg", 2048));
+    run.result.groups[0].files.push_back(MakeRecord("/home/alex/b.jpg", 2048));
+    view.ShowSearch(std::move(run));
+
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->role(), QAccessible::Table);
+    EXPECT_EQ(table->text(QAccessible::Name), view.accessibleName());
+    QAccessibleTableInterface* cells = table->tableInterface();
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->rowCount(), 2);
+    EXPECT_EQ(cells->columnCount(), 5);
+    EXPECT_EQ(cells->columnDescription(0), "File Name");
+    EXPECT_EQ(cells->columnDescription(4), "Checksum");
+    QAccessibleInterface* cell = cells->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), "/home/alex/b.jpg");
+    EXPECT_EQ(cells->cellAt(0, 2)->text(QAccessible::Name), "2048");
+}
+
+} // namespace
+} // namespace gemmary

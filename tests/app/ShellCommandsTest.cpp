@@ -1,0 +1,161 @@
+#include "app/ShellCommands.h"
+
+#include "app/AppTestSupport.h"
+#include "app/CommandTable.h"
+#include "app/ResultCommands.h"
+#include "dialogs/PropertiesDialog.h"
+#include "support/ScriptedDesktop.h"
+#include "support/TempTree.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVirtualObject>
+#include <QItemSelectionModel>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+namespace gemmary {
+namespace {
+
+using namespace test;
+
+// A file manager of the test's own on the test program's private session bus: it records the
+// calls it gets and answers them.
+class FakeFileManager final : public QDBusVirtualObject {
+public:
+    FakeFileManager() : bus_(QDBusConnection::connectToBus(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
+                                                           QStringLiteral("fake-file-manager")))
+    {
+        registered_ = bus_.isConnected() && bus_.registerService(QStringLiteral("org.freedesktop.FileManager1")) &&
+                      bus_.registerVirtualObject(QStringLiteral("/org/freedesktop/FileManager1"), this);
+    }
+    ~FakeFileManager() override
+    {
+        bus_.unregisterObject(QStringLiteral("/org/freedesktop/FileManager1"));
+        bus_.unregisterService(QStringLiteral("org.freedesktop.FileManager1"));
+        QDBusConnection::disconnectFromBus(QStringLiteral("fake-file-manager"));
+    }
+    bool registered() const { return registered_; }
+
+    QString introspect(const QString&) const override { return {}; }
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override
+    {
+        calls << message.member() + u' ' + message.arguments().value(0).toStringList().join(u',');
+        connection.send(message.createReply());
+        return true;
+    }
+
+    QStringList calls;
+
+private:
+    QDBusConnection bus_;
+    bool registered_ = false;
+};
+
+class ShellCommandsTest : public ::testing::Test {
+protected:
+    ShellCommandsTest()
+    {
+        auto runner = std::make_unique<FakeRunner>();
+        runner->search = RealSearch;
+        frame.view()->SetSearchRunner(std::move(runner));
+        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
+            settings.drives = QString::fromUtf8(tree.root());
+            return true;
+        });
+        for (const char* name : {"a/one", "b/two"})
+            tree.file(name, "same");
+        for (const char* name : {"c/x", "d/y"})
+            tree.file(name, "else");
+        frame.show();
+        frame.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
+        frame.view()->setFocus();
+        frame.action(CommandId::Search)->trigger();
+    }
+
+    // Rows 2 and 3 selected, the focus on `focus`.
+    void SelectWithFocus(int focus)
+    {
+        QItemSelectionModel* selection = frame.view()->selectionModel();
+        selection->select(QItemSelection(model().index(2, 0), model().index(3, 4)), QItemSelectionModel::ClearAndSelect);
+        selection->setCurrentIndex(model().index(focus, 0), QItemSelectionModel::NoUpdate);
+    }
+    const ResultsModel& model() const { return frame.view()->results(); }
+    QUrl UrlOf(int row) const { return QUrl::fromLocalFile(QFile::decodeName(model().rows().record(row).path())); }
+    ShellCommands& shell() const { return frame.findChild<ResultCommands*>()->shell(); }
+    bool RunAndSettle(int id)
+    {
+        QSignalSpy settled(&shell(), &ShellCommands::settled);
+        frame.action(id)->trigger();
+        return settled.count() > 0 || settled.wait(ShellCommands::kCallTimeout + 2000);
+    }
+
+    TempProfile profile;
+    TempTree tree;
+    ScriptedDesktop desktop;
+    CMainFrame frame;
+};
+
+TEST_F(ShellCommandsTest, OpenTakesTheFocusedRowAndReportsWhatCouldNotBeOpened)
+{
+    ASSERT_EQ(model().rowCount(), 4);
+    SelectWithFocus(3);
+    frame.action(CommandId::Open)->trigger();
+    SelectWithFocus(0); // focus on a row outside the selection
+    QTest::keyClick(frame.view(), Qt::Key_Return);
+    ASSERT_EQ(desktop.opened.size(), 2u);
+    EXPECT_EQ(desktop.opened[0], UrlOf(3));
+    EXPECT_EQ(desktop.opened[1], UrlOf(0));
+
+    // No focused row: nothing, even with rows selected.
+    frame.view()->selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    frame.action(CommandId::Open)->trigger();
+    EXPECT_EQ(desktop.opened.size(), 2u);
+
+    desktop.openSucceeds = false;
+    SelectWithFocus(2);
+    frame.action(CommandId::Open)->trigger();
+    EXPECT_EQ(frame.MessageText(), "No program could open " + UrlOf(2).toLocalFile());
+}
+
+TEST_F(ShellCommandsTest, ExploreAndPropertiesAskTheFileManager)
+{
+    FakeFileManager fileManager;
+    if (!fileManager.registered())
+        GTEST_SKIP() << "no private session bus (dbus-daemon missing)";
+    SelectWithFocus(2);
+    ASSERT_TRUE(RunAndSettle(CommandId::Explore));
+    ASSERT_TRUE(RunAndSettle(CommandId::Properties));
+    EXPECT_EQ(fileManager.calls, (QStringList{"ShowItems " + UrlOf(2).toString(),
+                                              "ShowItemProperties " + UrlOf(2).toString()}));
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(frame.findChild<CPropertiesDialog*>(), nullptr);
+}
+
+TEST_F(ShellCommandsTest, WithoutAFileManagerExploreOpensTheFolderAndPropertiesShowOurDialog)
+{
+    SelectWithFocus(2);
+    ASSERT_TRUE(RunAndSettle(CommandId::Explore));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFile::decodeName(tree.path("c"))));
+
+    ASSERT_TRUE(RunAndSettle(CommandId::Properties));
+    auto* dialog = frame.findChild<CPropertiesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->Value("Path"), UrlOf(2).toLocalFile());
+    EXPECT_EQ(dialog->Value("Size"), "4 bytes (4 bytes)");
+    EXPECT_EQ(dialog->Value("Permissions"), "rw-r--r--");
+    EXPECT_EQ(dialog->Value("CRC"), QString::number(model().rows().record(2).crc(), 16));
+    dialog->close();
+
+    desktop.openSucceeds = false;
+    ASSERT_TRUE(RunAndSettle(CommandId::Explore));
+    EXPECT_EQ(frame.MessageText(), "No file manager could show " + QFile::decodeName(tree.path("c")));
+}
+
+} // namespace
+} // namespace gemmary

@@ -1,0 +1,73 @@
+#include "results/RowSelection.h"
+
+#include "ResultFixtures.h"
+#include "results/ResultsModel.h"
+
+#include <QItemSelectionModel>
+#include <gtest/gtest.h>
+
+namespace gemmary {
+namespace {
+
+SearchResult TwoGroups()
+{
+    return test::MakeResult({{{"/d/A1", "/d/A2", "/e/A3"}, 5000}, {{"/d/B1", "/f/B2"}, 10}});
+}
+
+TEST(RowSelection, DuplicatesAreEveryRowButTheHeads)
+{
+    ResultsModel model;
+    model.SetResult(TwoGroups());
+    QItemSelectionModel selection(&model);
+    selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.select(DuplicateSelection(model.rows(), model), QItemSelectionModel::ClearAndSelect);
+    for (int r = 0; r < 5; ++r)
+        EXPECT_EQ(selection.isRowSelected(r), r != 0 && r != 3) << r;
+    EXPECT_EQ(SelectedRows(selection.selection()), (RowRanges{{1, 2}, {4, 4}}));
+}
+
+TEST(RowSelection, SelectedRowsAreSortedAndMerged)
+{
+    ResultsModel model;
+    model.SetResult(TwoGroups());
+    QItemSelection selection;
+    selection.select(model.index(3, 0), model.index(4, 4));
+    selection.select(model.index(1, 0), model.index(1, 4));
+    selection.select(model.index(2, 0), model.index(2, 0));
+    EXPECT_EQ(SelectedRows(selection), (RowRanges{{1, 4}}));
+}
+
+TEST(RowSelection, WholeGroupsAreThoseWithEveryRowSelected)
+{
+    ResultsModel model;
+    model.SetResult(TwoGroups());
+    EXPECT_EQ(WholeGroupsIn(model.rows(), {{1, 2}, {4, 4}}), 0);
+    EXPECT_EQ(WholeGroupsIn(model.rows(), {{0, 2}}), 1);
+    EXPECT_EQ(WholeGroupsIn(model.rows(), {{1, 4}}), 1);
+    EXPECT_EQ(WholeGroupsIn(model.rows(), {{0, 4}}), 2);
+}
+
+TEST(RowSelection, CopyTakesTheSelectedRowsInOrderOrAllRows)
+{
+    ResultsModel model;
+    model.SetResult(TwoGroups());
+    const QLocale german(QLocale::German, QLocale::Germany);
+    EXPECT_EQ(CopyText(model.rows(), {{1, 1}, {3, 3}}, german),
+              "/d/A2\t02.01.03 13:04:05\t\t\t\r\n"
+              "/d/B1\t02.01.03 13:04:05\t10\tbeef\ta0b\r\n");
+    const QByteArray all = CopyText(model.rows(), {}, german);
+    EXPECT_EQ(all.count("\r\n"), 5);
+    EXPECT_TRUE(all.startsWith("/d/A1\t02.01.03 13:04:05\t5000\tbeef\ta0b\r\n"));
+
+    // The same text the list shows, cell for cell.
+    model.SetLocale(german);
+    for (int r = 0; r < 5; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells << model.CellText(r, c);
+        EXPECT_EQ(QString::fromUtf8(CopyText(model.rows(), {{r, r}}, german)), cells.join(u'\t') + "\r\n");
+    }
+}
+
+} // namespace
+} // namespace gemmary

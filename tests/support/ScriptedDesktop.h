@@ -1,0 +1,30 @@
+#pragma once
+// Stands in for the desktop in a test: keeps the clipboard text, counts beeps, records the URLs
+// the program asked to open and answers with `openSucceeds`. Installed for its lifetime.
+
+#include "dialogs/DesktopHooks.h"
+
+#include <vector>
+
+namespace gemmary::test {
+
+class ScriptedDesktop final : public DesktopHooks {
+public:
+    ScriptedDesktop() { SetHooks(this); }
+    ~ScriptedDesktop() override { SetHooks(nullptr); }
+
+    QString clipboard;
+    int beeps = 0;
+    std::vector<QUrl> opened;
+    bool openSucceeds = true;
+
+    void setClipboardText(const QString& text) override { clipboard = text; }
+    void beep() override { ++beeps; }
+    bool openUrl(const QUrl& url) override
+    {
+        opened.push_back(url);
+        return openSucceeds;
+    }
+};
+
+} // namespace gemmary::test
