@@ -3,13 +3,10 @@
 
 #include "engine/FileTypes.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QString>
 
 #include <initializer_list>
-
-#include <vector>
 
 namespace gemmary {
 
@@ -86,39 +83,6 @@ QString SizeText(double bytes);
 // shown as it is, without any zone conversion. A time before 1601 (negative) has no calendar date
 // and gives an empty text.
 QString DateText(FileTime local);
-
-// DateText for many rows at once (an export of a million rows): each day and each second of the
-// day is formatted once and kept, so that a row costs two look-ups. Same texts as DateText.
-class DateTexts {
-public:
-    explicit DateTexts(const QLocale& locale);
-    QByteArray Utf8(FileTime local);
-    // The text as `date`, a space and `time`; or as `date` alone when `time` is null. The views
-    // hold until the next call.
-    struct Parts {
-        QByteArrayView date;
-        QByteArrayView time;
-    };
-    Parts Utf8Parts(FileTime local);
-
-private:
-    QLocale locale_;
-    QString datePicture_;
-    QString timePicture_;
-    bool exact_ = true; // false when the time picture shows fractions of a second: no keeping
-    QHash<qint64, QByteArray> days_;
-    std::vector<QByteArray> seconds_;
-    // Per minute of the day: its text at second 0, and where the two digits of the seconds are
-    // in it (-1: not found, format each second).
-    struct Minute {
-        QByteArray text;
-        qsizetype secondsAt = -2; // -2: not made yet
-    };
-    std::vector<Minute> minutes_;
-    QByteArray whole_;
-
-    const QByteArray& TimeText(int second);
-};
 QString DateText(FileTime local, const QLocale& locale);
 // The locale's time picture with seconds and without a time zone.
 QString TimeWithSecondsPicture(const QLocale& locale);

@@ -1,6 +1,6 @@
 #include "results/ExportFile.h"
 
-#include "engine/Texts.h"
+#include "results/DateTexts.h"
 #include "results/ResultRows.h"
 
 #include <QFileInfo>
@@ -85,19 +85,19 @@ static bool ForEachRowsChunk(const ResultRows& rows, const QLocale& locale, QByt
     constexpr qsizetype kChunk = 1 << 20;
     DateTexts dates(locale);
     TextBuffer out(kChunk + 4096);
+    QByteArray date;
     char number[24];
     for (int i = 0; i < rows.count(); ++i) {
         const FileRecord& record = rows.record(i);
         const QByteArrayView folder = record.folder();
         const QByteArrayView name = record.name();
-        const DateTexts::Parts date = dates.Utf8Parts(record.writeTime);
-        const QByteArrayView space = date.time.isNull() ? QByteArrayView() : QByteArrayView(" ");
+        date.resize(0);
+        dates.Append(record.writeTime, date);
         // Every byte doubled at worst, three numbers of at most 20 digits, quotes, separators.
-        out.Reserve(2 * (folder.size() + name.size() + date.date.size() + date.time.size()) + 3 * 20 + 16 +
-                    4 * separator.size() + 2);
+        out.Reserve(2 * (folder.size() + name.size() + date.size()) + 3 * 20 + 16 + 4 * separator.size() + 2);
         PutCell(out, {folder, name}, quote);
         out.Put(separator);
-        PutCell(out, {date.date, space, date.time}, quote);
+        PutCell(out, {date}, quote);
         const bool head = rows.role(i) == GroupRole::Head;
         const auto cell = [&](auto value, int base) {
             out.Put(separator);

@@ -27,7 +27,6 @@ public:
     void RemoveRows(const RowRemoval& plan);
     static constexpr std::size_t kMaxRemovalSignals = 64;
     void SetLocale(const QLocale& locale); // the Date column's locale; the system's by default
-    const QLocale& locale() const { return locale_; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -94,22 +94,6 @@ FileTime LocalTicks(int y, int mo, int d, int h, int mi, int s)
     return FileTime::fromUnix(t.toSecsSinceEpoch(), 0);
 }
 
-TEST(DateTexts, KeptTextsAreTheDateTextOfEveryTime)
-{
-    for (const QLocale& locale : {QLocale::c(), QLocale(QLocale::German), QLocale(QLocale::English, QLocale::UnitedStates)}) {
-        DateTexts texts(locale);
-        quint64 seconds = 0;
-        for (int i = 0; i < 3000; ++i) {
-            // Times across four centuries, with repeats of days and of seconds of the day.
-            seconds = (seconds * 6364136223846793005ULL + 1442695040888963407ULL) & ((1ULL << 44) - 1);
-            const FileTime time{qint64(seconds % 12000000000ULL) * FileTime::kTicksPerSecond + i % 7};
-            ASSERT_EQ(texts.Utf8(time), DateText(time, locale).toUtf8()) << time.ticks;
-            ASSERT_EQ(texts.Utf8(time), DateText(time, locale).toUtf8()) << time.ticks;
-        }
-        EXPECT_EQ(texts.Utf8(FileTime{-5}), DateText(FileTime{-5}, locale).toUtf8());
-    }
-}
-
 TEST(DateText, ShortDateSpaceTimeWithSecondsNoZone)
 {
     const ScopedTimeZone tz("JST-9");
