@@ -1,5 +1,6 @@
 #include "dialogs/HelpWindow.h"
 
+#include "dialogs/DesktopHooks.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/Texts.h"
 
@@ -79,7 +80,7 @@ CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent) : QWidget(paren
         if (url.isRelative() || url.scheme() == QLatin1String("file"))
             browser_->setSource(url.isRelative() ? QUrl::fromLocalFile(folder_ + u'/' + url.toString()) : url);
         else
-            UserPrompts::instance().openUrl(url);
+            DesktopHooks::instance().openUrl(url);
     });
     connect(browser_, &QTextBrowser::sourceChanged, this, [this] { setWindowTitle(browser_->documentTitle()); });
 

@@ -1,6 +1,7 @@
 #include "dialogs/LinkControl.h"
 
 #include "dialogs/InternetShortcut.h"
+#include "dialogs/DesktopHooks.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/Texts.h"
 
@@ -120,7 +121,7 @@ void CLinkControl::keyPressEvent(QKeyEvent* event)
 
 void CLinkControl::Open()
 {
-    if (!UserPrompts::instance().openUrl(QUrl::fromUserInput(target_)))
+    if (!DesktopHooks::instance().openUrl(QUrl::fromUserInput(target_)))
         return;
     // Opened while the mouse is over it: visited once the mouse leaves.
     if (state_ == Hover)
@@ -130,7 +131,7 @@ void CLinkControl::Open()
     update();
 }
 
-void CLinkControl::CopyShortcut() { UserPrompts::instance().setClipboardText(target_); }
+void CLinkControl::CopyShortcut() { DesktopHooks::instance().setClipboardText(target_); }
 
 void CLinkControl::AddToFavorites() { AddShortcut(QDir::homePath() + QStringLiteral("/Favorites")); }
 

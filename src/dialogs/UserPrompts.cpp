@@ -1,12 +1,8 @@
 #include "dialogs/UserPrompts.h"
 
-#include <QClipboard>
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QUrl>
 
 namespace gemmary {
 namespace {
@@ -65,9 +61,6 @@ bool UserPrompts::choosePrinter(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
-bool UserPrompts::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
-
-void UserPrompts::setClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 UserPrompts& UserPrompts::instance()
 {

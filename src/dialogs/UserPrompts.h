@@ -6,7 +6,6 @@
 #include <QString>
 
 class QPrinter;
-class QUrl;
 class QWidget;
 
 namespace gemmary {
@@ -28,9 +27,6 @@ public:
                                  const QString& filter) = 0;
     // The print dialog: sets up `printer` and returns true, or false when the user cancelled.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
-    // Hands `url` to the desktop (browser, mail program); false when nothing took it.
-    virtual bool openUrl(const QUrl& url);
-    virtual void setClipboardText(const QString& text);
     // An existing file to open, or an empty text when the user cancelled. Prompts that a test puts
     // in place answer "cancelled" unless they say otherwise.
     virtual QString pickOpenFile(QWidget* parent, const QString& title, const QString& startFolder);

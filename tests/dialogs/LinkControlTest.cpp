@@ -2,6 +2,7 @@
 #include "dialogs/LinkControl.h"
 
 #include "engine/SystemInfo.h"
+#include "support/ScriptedDesktop.h"
 #include "support/ScriptedPrompts.h"
 
 #include <QContextMenuEvent>
@@ -50,6 +51,7 @@ protected:
     QByteArray oldHome_;
     QByteArray oldConfig_;
     ScriptedPrompts prompts;
+    test::ScriptedDesktop desktop;
     CLinkControl link;
 };
 
@@ -60,8 +62,8 @@ TEST_F(LinkControlTest, ColoursFollowHoverAndAnOpenLinkIsVisitedOnceTheMouseLeav
     EXPECT_EQ(link.TextColor(), QColor(255, 0, 0));
     QTest::mouseClick(&link, Qt::LeftButton, {}, {2, 2});
     QCoreApplication::processEvents(); // the click opens after it has been handled
-    ASSERT_EQ(prompts.openedUrls.size(), 1u);
-    EXPECT_EQ(prompts.openedUrls[0], QUrl("https://example.org/about"));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], QUrl("https://example.org/about"));
     EXPECT_EQ(link.state(), CLinkControl::Hover);
     Leave();
     EXPECT_EQ(link.TextColor(), QColor(85, 26, 139));
@@ -69,7 +71,7 @@ TEST_F(LinkControlTest, ColoursFollowHoverAndAnOpenLinkIsVisitedOnceTheMouseLeav
 
 TEST_F(LinkControlTest, AnOpenThatFailsChangesNothing)
 {
-    prompts.urlsOpen = false;
+    desktop.openSucceeds = false;
     link.Open();
     EXPECT_EQ(link.state(), CLinkControl::Normal);
 }
@@ -83,7 +85,7 @@ TEST_F(LinkControlTest, TheMenuCopiesAndSavesShortcutsAndOpensBesideTheControlFr
     EXPECT_EQ(texts, (QStringList{"&Open", "Copy Shor&tcut", "Add to &Favorites", "Add to &Desktop"}));
 
     menu->actions()[1]->trigger();
-    EXPECT_EQ(prompts.clipboard, QStringList{"https://example.org/about"});
+    EXPECT_EQ(desktop.clipboard, "https://example.org/about");
     menu->actions()[2]->trigger();
     EXPECT_TRUE(QFile::exists(home_.path() + "/Favorites/about.URL"));
     menu->actions()[3]->trigger();

@@ -5,7 +5,6 @@
 #include "dialogs/UserPrompts.h"
 
 #include <QStringList>
-#include <QUrl>
 
 #include <deque>
 #include <functional>
@@ -35,9 +34,6 @@ public:
     std::vector<FolderRequest> saveRequests;         // (title, start path)
     std::function<bool(QPrinter&)> printer;          // sets up the printer; unset: the user cancels
     int printDialogs = 0;
-    bool urlsOpen = true;                            // whether the desktop takes a URL
-    std::vector<QUrl> openedUrls;
-    QStringList clipboard;
     std::vector<Question> questions;
     std::vector<FolderRequest> folderRequests;
     std::vector<FolderRequest> fileRequests;
@@ -75,12 +71,7 @@ public:
         ++printDialogs;
         return printer && printer(target);
     }
-    bool openUrl(const QUrl& url) override
-    {
-        openedUrls.push_back(url);
-        return urlsOpen;
-    }
-    void setClipboardText(const QString& text) override { clipboard << text; }
+
     QString pickOpenFile(QWidget*, const QString& title, const QString& startFolder) override
     {
         fileRequests.push_back({title, startFolder});
