@@ -6,7 +6,7 @@ TEST_DIR := build/test
 BENCH_DIR := build/bench
 FUZZ_DIR := build/fuzz
 
-.PHONY: all setup build run test bench fuzz clean
+.PHONY: all setup build run test bench fuzz package package-check clean
 
 all: build
 
@@ -36,6 +36,16 @@ fuzz: setup
 	cmake -S . -B $(FUZZ_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
 	  -DGEMMARY_TESTS=OFF -DGEMMARY_FUZZ=ON
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
+
+# The Debian package (build/package/gemmary_*.deb), and a check that installs it, starts both
+# programs from /usr/bin and removes it again.
+package: setup
+	cmake -S . -B build/package -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEMMARY_TESTS=OFF
+	cmake --build build/package -j $(JOBS)
+	cd build/package && cpack -G DEB
+
+package-check:
+	./scripts/package-check.sh
 
 clean:
 	rm -rf build

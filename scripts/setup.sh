@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core
   libqt6svg6 librsvg2-bin libx11-dev dbus-daemon
+  dpkg-dev binutils file
 )
 # Extra tools for the comparison benchmark only (bench/run.sh asks for them).
 if [[ "${GEMMARY_BENCH_TOOLS:-0}" == 1 ]]; then

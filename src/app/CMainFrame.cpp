@@ -2,9 +2,13 @@
 
 #include "app/CGemmaryView.h"
 #include "app/CommandActions.h"
+#include "app/ExportCommand.h"
+#include "app/PrintCommand.h"
 #include "app/LockKeys.h"
 #include "app/ResultCommands.h"
 #include "app/UnreadableFilesDialog.h"
+#include "dialogs/AboutDialog.h"
+#include "dialogs/HelpWindow.h"
 #include "engine/Texts.h"
 
 #include <QAction>
@@ -50,6 +54,21 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
 
     connect(action(CommandId::Search), &QAction::triggered, view_, &CGemmaryView::OnSearch);
     connect(action(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
+    connect(action(CommandId::SaveAs), &QAction::triggered, this, [this] {
+        SearchSettings settings = view_->settings();
+        RunSaveAs(this, view_->results().rows(), view_->results().locale(), settings);
+        view_->SetSettings(settings);
+    });
+    connect(action(CommandId::Print), &QAction::triggered, this,
+            [this] { RunPrint(this, view_->results().rows(), view_->results().locale()); });
+    connect(action(CommandId::About), &QAction::triggered, this, [this] {
+        CAboutDialog about(this);
+        about.exec();
+    });
+    connect(action(CommandId::HelpContents), &QAction::triggered, this,
+            [this] { CHelpWindow::Show(this, QStringLiteral("index.html")); });
+    connect(action(CommandId::HelpSearch), &QAction::triggered, this,
+            [this] { CHelpWindow::Show(this, QStringLiteral("index.html"), true); });
     connect(action(CommandId::SelectAll), &QAction::triggered, view_, &CGemmaryView::SelectAll);
     QAction* toggleToolbar = action(CommandId::ViewToolbar);
     connect(toggleToolbar, &QAction::toggled, toolbar, &QWidget::setVisible);

@@ -15,9 +15,9 @@ constexpr CommandInfo kCommands[] = {
     {Open, "&Open", "Return; Enter", "Open an existing document\nOpen", nullptr, nullptr, R::HasSelection, true,
      false, false},
     {SaveAs, "Save &As...", "Ctrl+S", "Save the active document with a new name\nSave As", "document-save-as",
-     ":/icons/save-as.svg", R::HasRows, false, false, false},
+     ":/icons/save-as.svg", R::HasRows, true, false, false},
     {Print, "&Print...", "Ctrl+P", "Print the active document\nPrint", "document-print", ":/icons/print.svg",
-     R::HasRows, false, false, false},
+     R::HasRows, true, false, false},
     {PrintSetup, "P&rint Setup...", "", "Change the printer and printing options\nPrint Setup", nullptr, nullptr,
      R::Always, false, false, false},
     {Exit, "E&xit", "", "Quit the application\nExit", nullptr, nullptr, R::Always, true, false, false},
@@ -41,12 +41,12 @@ constexpr CommandInfo kCommands[] = {
     {Explore, "&Explore Directory", "", "Explore directory where selected file resides\nExplore", "folder-open",
      ":/icons/explore.svg", R::HasSelection, true, false, false},
 
-    {HelpContents, "&Contents", "F1", "Show the user manual\nHelp", nullptr, nullptr, R::Always, false, false,
+    {HelpContents, "&Contents", "F1", "Show the user manual\nHelp", nullptr, nullptr, R::Always, true, false,
      false},
-    {HelpSearch, "&Search", "", "Search the user manual\nHelp Search", nullptr, nullptr, R::Always, false, false,
+    {HelpSearch, "&Search", "", "Search the user manual\nHelp Search", nullptr, nullptr, R::Always, true, false,
      false},
     {About, "&About Gemmary...", "", "Display program information and version\nAbout", "help-about",
-     ":/icons/about.svg", R::Always, false, false, false},
+     ":/icons/about.svg", R::Always, true, false, false},
 };
 
 constexpr int kFile[] = {Search, 0, Open, SaveAs, 0, Print, PrintSetup, 0, Exit};

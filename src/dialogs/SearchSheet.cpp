@@ -1,6 +1,7 @@
 #include "dialogs/SearchSheet.h"
 
 #include "dialogs/FilterPropPage.h"
+#include "dialogs/HelpWindow.h"
 #include "dialogs/PathsPage.h"
 #include "engine/Texts.h"
 
@@ -22,8 +23,11 @@ CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
     filter_->ShowData(working_);
     tabs_->addTab(filter_, QStringLiteral("Filter"));
     connect(tabs_, &QTabWidget::currentChanged, this, &CSearchSheet::OnTabChanged);
-    // The manual that Help opens does not exist yet.
-    buttons_->button(QDialogButtonBox::Help)->setEnabled(false);
+    // Help opens the manual at the page shown.
+    connect(buttons_, &QDialogButtonBox::helpRequested, this, [this] {
+        CHelpWindow::Show(this, tabs_->currentWidget() == filter_ ? QStringLiteral("filters.html")
+                                                                  : QStringLiteral("searching.html#paths"));
+    });
     buttons_->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons_, &QDialogButtonBox::accepted, this, &CSearchSheet::accept);
     connect(buttons_, &QDialogButtonBox::rejected, this, &CSearchSheet::reject);

@@ -1,6 +1,8 @@
 #include "dialogs/UserPrompts.h"
 
 #include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace gemmary {
 namespace {
@@ -24,7 +26,16 @@ public:
     QString pickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
                          const QString& filter) override
     {
-        return QFileDialog::getSaveFileName(parent, title, startPath, filter);
+        QFileDialog dialog(parent, title, startPath, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        const qsizetype star = filter.indexOf(QStringLiteral("*."));
+        if (star >= 0)
+            dialog.setDefaultSuffix(filter.mid(star + 2).section(u')', 0, 0));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return {};
+        return dialog.selectedFiles().constFirst();
     }
 
     QString pickOpenFile(QWidget* parent, const QString& title, const QString& startFolder) override
@@ -38,6 +49,18 @@ UserPrompts* g_override = nullptr;
 } // namespace
 
 QString UserPrompts::pickOpenFile(QWidget*, const QString&, const QString&) { return {}; }
+
+bool UserPrompts::choosePrinter(QWidget* parent, QPrinter& printer)
+{
+    QPrintDialog dialog(&printer, parent);
+    // All pages, no selection, no page range: the whole list is printed.
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true); // print to PDF is a printer here
+    return dialog.exec() == QDialog::Accepted;
+}
+
 
 UserPrompts& UserPrompts::instance()
 {

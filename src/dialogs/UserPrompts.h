@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 
+class QPrinter;
 class QWidget;
 
 namespace gemmary {
@@ -19,9 +20,13 @@ public:
                                             QMessageBox::StandardButton defaultButton) = 0;
     // An existing folder, or an empty text when the user cancelled.
     virtual QString pickFolder(QWidget* parent, const QString& title, const QString& startFolder) = 0;
-    // A file name to save to, or an empty text when the user cancelled.
+    // A file name to save to, or an empty text when the user cancelled. `filter` is one
+    // "Description (*.ext)" whose extension is added to a name typed without one; choosing an
+    // existing file replaces it without a question (the caller asks before creating one).
     virtual QString pickSaveFile(QWidget* parent, const QString& title, const QString& startPath,
                                  const QString& filter) = 0;
+    // The print dialog: sets up `printer` and returns true, or false when the user cancelled.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
     // An existing file to open, or an empty text when the user cancelled. Prompts that a test puts
     // in place answer "cancelled" unless they say otherwise.
     virtual QString pickOpenFile(QWidget* parent, const QString& title, const QString& startFolder);

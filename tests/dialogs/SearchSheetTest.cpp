@@ -36,7 +36,7 @@ TEST(SearchSheetTest, OpensOnThePathsPageWithTheSettings)
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Search for Duplicate Files"));
     EXPECT_EQ(sheet.pathsPage()->rows(), (QStringList{"/a/", "", "/b/"}));
     EXPECT_EQ(sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->text(), settings.fileMask);
-    EXPECT_FALSE(sheet.buttons()->button(QDialogButtonBox::Help)->isEnabled());
+    EXPECT_TRUE(sheet.buttons()->button(QDialogButtonBox::Help)->isEnabled()); // opens the manual
     EXPECT_TRUE(sheet.buttons()->button(QDialogButtonBox::Ok)->isDefault());
 }
 

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 namespace gemmary::test {
 
@@ -29,6 +30,10 @@ public:
     std::deque<QMessageBox::StandardButton> answers; // an unscripted question is answered with Cancel
     std::deque<QString> folders;                     // an unscripted folder request is cancelled
     std::deque<QString> files;                       // likewise for a file to open
+    std::deque<QString> saveFiles;                   // likewise for a file to save to
+    std::vector<FolderRequest> saveRequests;         // (title, start path)
+    std::function<bool(QPrinter&)> printer;          // sets up the printer; unset: the user cancels
+    int printDialogs = 0;
     std::vector<Question> questions;
     std::vector<FolderRequest> folderRequests;
     std::vector<FolderRequest> fileRequests;
@@ -52,7 +57,21 @@ public:
         folders.pop_front();
         return folder;
     }
-    QString pickSaveFile(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString pickSaveFile(QWidget*, const QString& title, const QString& startPath, const QString&) override
+    {
+        saveRequests.push_back({title, startPath});
+        if (saveFiles.empty())
+            return {};
+        const QString file = saveFiles.front();
+        saveFiles.pop_front();
+        return file;
+    }
+    bool choosePrinter(QWidget*, QPrinter& target) override
+    {
+        ++printDialogs;
+        return printer && printer(target);
+    }
+
     QString pickOpenFile(QWidget*, const QString& title, const QString& startFolder) override
     {
         fileRequests.push_back({title, startFolder});

@@ -1,0 +1,50 @@
+#include "app/ExportCommand.h"
+
+#include "dialogs/UserPrompts.h"
+#include "engine/SearchSettings.h"
+#include "engine/Texts.h"
+#include "results/ExportFile.h"
+#include "results/ResultRows.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
+
+namespace gemmary {
+
+bool RunSaveAs(QWidget* parent, const ResultRows& rows, const QLocale& locale, SearchSettings& settings)
+{
+    const SaveStart start = StartOfSave(settings.lastSaveFile);
+    const QString startPath = start.folder.isEmpty() ? start.name
+                              : start.name.isEmpty() ? start.folder
+                                                     : start.folder + u'/' + start.name;
+    UserPrompts& prompts = UserPrompts::instance();
+    QString path = prompts.pickSaveFile(parent, QStringLiteral("Save As"), startPath,
+                                        Strings::Text(Strings::kCsvFilter).section(u'|', 0, 0));
+    if (path.isEmpty())
+        return false;
+    path = WithCsvExtension(path);
+    const QString title = Strings::Text(Strings::kAppTitle);
+    if (!QFileInfo::exists(path)) {
+        const QString question =
+            QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(QFileInfo(path).fileName());
+        if (prompts.ask(parent, QMessageBox::Question, QStringLiteral("Save As"), question,
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
+            return false;
+    }
+    // Kept even when the write fails: the next Save As starts from the same place.
+    settings.lastSaveFile = path;
+
+    FileError error = FileError::None;
+    {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+        error = WriteRowsFile(path, rows, locale);
+    }
+    if (error == FileError::None)
+        return true;
+    prompts.ask(parent, QMessageBox::Warning, title, FileErrorText(error, path), QMessageBox::Ok, QMessageBox::Ok);
+    return false;
+}
+
+} // namespace gemmary
