@@ -9,7 +9,7 @@ packages=(
   libssl-dev libdeflate-dev libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core
+  poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core xdotool
   libqt6svg6 librsvg2-bin libx11-dev dbus-daemon
   dpkg-dev binutils file
 )

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,6 +44,17 @@ QString TakeBackFromFalseTrash(const QString& movedTo, const QByteArray& origina
     return QStringLiteral("no trash could take it");
 }
 
+// The home trash lives in the user's data folder, which a new account may not have yet; the trash
+// cannot be made without it. The folder is made as the desktop would make it: private to the user.
+void MakeDataHome()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || QFileInfo::exists(dataHome))
+        return;
+    QDir().mkpath(dataHome);
+    QFile::setPermissions(dataHome, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 DeleteTarget DeleteTarget::Of(const FileRecord& record)
@@ -75,6 +87,8 @@ std::vector<DeleteResult> DeleteFiles(std::span<const DeleteTarget> targets, Del
                                       const std::function<void(int handled)>& fileDone)
 {
     std::vector<DeleteResult> results(targets.size());
+    if (mode == DeleteMode::Trash && !targets.empty())
+        MakeDataHome();
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (cancel.load(std::memory_order_relaxed))
             break;

@@ -72,6 +72,21 @@ TEST(FileDeletion, TrashTakesUnchangedFilesAndLeavesChangedOnes)
     EXPECT_TRUE(Exists(kept));
 }
 
+TEST(FileDeletion, ANewAccountWithoutADataFolderGetsItsTrashMade)
+{
+    TrashHome trash;
+    const QByteArray dataHome = trash.home().root() + "/new/.local/share";
+    qputenv("XDG_DATA_HOME", dataHome);
+    TempTree tree;
+    const auto results = Delete({TargetOf(tree.file("copy.txt", "same"))}, DeleteMode::Trash);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].outcome, DeleteOutcome::Deleted) << results[0].reason.toStdString();
+    EXPECT_TRUE(Exists(dataHome + "/Trash/files/copy.txt"));
+    struct stat st {};
+    ASSERT_EQ(::stat(dataHome.constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST(FileDeletion, AFileTheTrashRefusesIsNeverDeletedForGood)
 {
     TrashHome trash;
