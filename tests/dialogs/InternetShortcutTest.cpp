@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace gemmary {
 namespace {
 
@@ -15,6 +17,9 @@ struct NameCase {
     const char* target;
     const char* name;
 };
+
+// A stable name for the test list (the default prints the case's bytes, pointers included).
+void PrintTo(const NameCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.target)); }
 
 class ShortcutNameTest : public ::testing::TestWithParam<NameCase> {};
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -62,6 +63,9 @@ struct SizeCase {
     double bytes;
     const char* text;
 };
+
+// A stable name for the test list (the default prints the case's bytes, pointers included).
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.bytes << " bytes"; }
 
 class SizeTextTest : public ::testing::TestWithParam<SizeCase> {};
 

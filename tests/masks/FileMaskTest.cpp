@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace gemmary {
 namespace {
 
@@ -16,6 +18,9 @@ struct NormaliseCase {
     const char* entry;
     const char* normalised;
 };
+
+// A stable name for the test list (the default prints the case's bytes, pointers included).
+void PrintTo(const NormaliseCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.entry)); }
 
 class NormaliseMaskEntryTest : public ::testing::TestWithParam<NormaliseCase> {};
 

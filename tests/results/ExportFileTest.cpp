@@ -9,6 +9,7 @@
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sys/resource.h>
 
 #include <cerrno>
@@ -24,6 +25,9 @@ struct StartCase {
     const char* folder;
     const char* name;
 };
+
+// A stable name for the test list (the default prints the case's bytes, pointers included).
+void PrintTo(const StartCase& c, std::ostream* os) { *os << ::testing::PrintToString(std::string(c.last)); }
 
 class StartOfSaveTest : public ::testing::TestWithParam<StartCase> {};
 
@@ -55,6 +59,9 @@ struct ErrorCase {
     int error;
     const char* message;
 };
+
+// A stable name for the test list (the default prints the case's bytes, pointers included).
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << "errno " << c.error; }
 
 class FileErrorTextTest : public ::testing::TestWithParam<ErrorCase> {};
 

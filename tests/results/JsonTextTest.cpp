@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace gemmary {
 namespace {
 
@@ -13,6 +15,9 @@ struct JsonCase {
     QByteArray bytes;
     QByteArray json;
 };
+
+// A stable name for the test list (the default prints the case's bytes, pointers included).
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.json.toPercentEncoding(" /\\\"").constData(); }
 
 class JsonStringTest : public ::testing::TestWithParam<JsonCase> {};
 
