@@ -15,6 +15,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,6 +77,10 @@ protected:
         QProcess process;
         if (openFiles > 0)
             process.setChildProcessModifier([openFiles] {
+                // Only the standard three stay open, whatever the test runner left open: the limit
+                // is then the same on every machine. (A sanitizer build also needs a few spare
+                // descriptors of its own to check memory.)
+                ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
                 const struct rlimit limit {openFiles, openFiles};
                 ::setrlimit(RLIMIT_NOFILE, &limit);
             });
