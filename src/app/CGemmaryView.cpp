@@ -74,6 +74,7 @@ void CGemmaryView::ShowSearch(SearchRun run)
     const SearchResult::Outcome outcome = run.result.outcome;
     unreadableCount_ = std::max<qint64>(run.result.unreadableFiles, run.unreadable.size());
     unreadable_ = std::move(run.unreadable);
+    cacheNote_ = std::move(run.cacheNote);
     if (outcome == SearchResult::Outcome::CancelledWhileCollecting) {
         // No rows: the totals describe the empty list, not an earlier search.
         model_.Clear();
@@ -87,6 +88,7 @@ void CGemmaryView::ShowSearch(SearchRun run)
     AutoSizeColumns(-1);
     UpdateStatusText();
     Q_EMIT unreadableChanged(unreadableCount_);
+    Q_EMIT cacheNoteChanged(cacheNote_);
 }
 
 void CGemmaryView::AbandonSearch()

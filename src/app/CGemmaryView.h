@@ -29,6 +29,8 @@ public:
     // Paths the last search could not read.
     const QByteArrayList& unreadable() const { return unreadable_; }
     qint64 unreadableCount() const { return unreadableCount_; }
+    // Why the last search went without its checksum cache, or how it had to change it (one line).
+    const QString& cacheNote() const { return cacheNote_; }
 
     // File > Search: the sheet, then the search, then the rows and the summary.
     void OnSearch();
@@ -61,6 +63,7 @@ public:
 Q_SIGNALS:
     void statusTextChanged(const QString& summary);
     void unreadableChanged(qint64 count);
+    void cacheNoteChanged(const QString& note);
     void searchStarted();
     void searchFinished();
 
@@ -75,6 +78,7 @@ private:
     qint64 duplicateBytes_ = 0;
     QByteArrayList unreadable_;
     qint64 unreadableCount_ = 0;
+    QString cacheNote_;
     std::unique_ptr<SearchRunner> runner_;
     SheetRunner sheet_;
     bool abandoned_ = false;
