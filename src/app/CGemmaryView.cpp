@@ -149,6 +149,11 @@ void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
         model_.rows().AppendRowText(row, out, '\t', *dates_);
 }
 
+QByteArray CGemmaryView::CopyText(const std::vector<std::pair<int, int>>& ranges) const
+{
+    return gemmary::CopyText(model_.rows(), ranges, model_.locale());
+}
+
 int CGemmaryView::ContentWidth(int column) const
 {
     const ResultRows& rows = model_.rows();

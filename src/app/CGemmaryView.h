@@ -54,6 +54,7 @@ public:
     void RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed);
 
     void AppendRowTexts(int first, int last, QByteArray& out) const override;
+    QByteArray CopyText(const std::vector<std::pair<int, int>>& ranges) const override;
 
     // For tests: the search and the sheet in place of the real ones.
     void SetSearchRunner(std::unique_ptr<SearchRunner> runner) { runner_ = std::move(runner); }
