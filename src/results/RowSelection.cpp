@@ -28,6 +28,7 @@ QItemSelection DuplicateSelection(const ResultRows& rows, const QAbstractItemMod
 {
     QItemSelection selection;
     const int count = rows.count();
+    selection.reserve(rows.result().groups.size()); // at most a range per group
     const int lastColumn = model.columnCount() - 1;
     int row = 0;
     while (row < count) {
