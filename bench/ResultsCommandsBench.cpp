@@ -2,12 +2,16 @@
 // that scans every row without a match, and taking 100,000 deleted rows out of the list.
 // Targets: 0.2 s, 1 s, 0.5 s and 1 s.
 
+#include "results/ClipboardText.h"
 #include "results/ResultsModel.h"
 #include "results/RowRemoval.h"
 #include "results/RowSearch.h"
 #include "results/RowSelection.h"
 
 #include <QItemSelectionModel>
+#include <QMimeData>
+
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -71,12 +75,12 @@ void CopyAllRows(benchmark::State& state)
     ResultsModel& model = Model();
     qsizetype bytes = 0;
     for (auto _ : state) {
-        // As the window does it: the text, then the clipboard's string.
-        const QString text = QString::fromUtf8(CopyText(model.rows(), {}, model.locale()));
-        bytes = text.size();
-        benchmark::DoNotOptimize(text.constData());
+        // As the window does it: the text, then what the clipboard takes.
+        const std::unique_ptr<QMimeData> data(TextMimeData(CopyText(model.rows(), {}, model.locale())));
+        bytes = data->data(QStringLiteral("text/plain")).size();
+        benchmark::DoNotOptimize(data.get());
     }
-    state.counters["chars"] = double(bytes);
+    state.counters["bytes"] = double(bytes);
 }
 BENCHMARK(CopyAllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -148,13 +148,32 @@ void BM_SelectAll(benchmark::State& state)
 }
 BENCHMARK(BM_SelectAll)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// One page down and a full repaint of the list, with every row selected (the heaviest case).
+// Select Duplicates from the window: the selection, and the list painted with it.
+void BM_SelectDuplicates(benchmark::State& state)
+{
+    Window window;
+    window.Fill();
+    for (auto _ : state) {
+        window.view.SelectDuplicates();
+        window.view.viewport()->repaint();
+        state.PauseTiming();
+        window.view.clearSelection();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SelectDuplicates)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One page down and a full repaint of the list: nothing selected, every row selected, and the
+// duplicates selected (a selection of a range per group).
 void BM_PaintScreenWhileScrolling(benchmark::State& state)
 {
     Window window;
     window.Fill();
-    if (state.range(0))
+    if (state.range(0) == 1)
         window.view.SelectAll();
+    else if (state.range(0) == 2)
+        window.view.SelectDuplicates();
     QScrollBar* bar = window.view.verticalScrollBar();
     int value = 0;
     for (auto _ : state) {
@@ -163,7 +182,7 @@ void BM_PaintScreenWhileScrolling(benchmark::State& state)
         window.view.viewport()->repaint();
     }
 }
-BENCHMARK(BM_PaintScreenWhileScrolling)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_PaintScreenWhileScrolling)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 } // namespace
 

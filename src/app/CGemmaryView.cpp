@@ -74,6 +74,7 @@ void CGemmaryView::ShowSearch(SearchRun run)
     const SearchResult::Outcome outcome = run.result.outcome;
     unreadableCount_ = std::max<qint64>(run.result.unreadableFiles, run.unreadable.size());
     unreadable_ = std::move(run.unreadable);
+    cacheNote_ = std::move(run.cacheNote);
     if (outcome == SearchResult::Outcome::CancelledWhileCollecting) {
         // No rows: the totals describe the empty list, not an earlier search.
         model_.Clear();
@@ -87,6 +88,7 @@ void CGemmaryView::ShowSearch(SearchRun run)
     AutoSizeColumns(-1);
     UpdateStatusText();
     Q_EMIT unreadableChanged(unreadableCount_);
+    Q_EMIT cacheNoteChanged(cacheNote_);
 }
 
 void CGemmaryView::AbandonSearch()
@@ -145,6 +147,11 @@ void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
         dates_ = std::make_unique<DateTexts>(model_.locale());
     for (int row = first; row <= last; ++row)
         model_.rows().AppendRowText(row, out, '\t', *dates_);
+}
+
+QByteArray CGemmaryView::CopyText(const std::vector<std::pair<int, int>>& ranges) const
+{
+    return gemmary::CopyText(model_.rows(), ranges, model_.locale());
 }
 
 int CGemmaryView::ContentWidth(int column) const

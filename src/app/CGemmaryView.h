@@ -29,6 +29,8 @@ public:
     // Paths the last search could not read.
     const QByteArrayList& unreadable() const { return unreadable_; }
     qint64 unreadableCount() const { return unreadableCount_; }
+    // Why the last search went without its checksum cache, or how it had to change it (one line).
+    const QString& cacheNote() const { return cacheNote_; }
 
     // File > Search: the sheet, then the search, then the rows and the summary.
     void OnSearch();
@@ -52,6 +54,7 @@ public:
     void RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed);
 
     void AppendRowTexts(int first, int last, QByteArray& out) const override;
+    QByteArray CopyText(const std::vector<std::pair<int, int>>& ranges) const override;
 
     // For tests: the search and the sheet in place of the real ones.
     void SetSearchRunner(std::unique_ptr<SearchRunner> runner) { runner_ = std::move(runner); }
@@ -61,6 +64,7 @@ public:
 Q_SIGNALS:
     void statusTextChanged(const QString& summary);
     void unreadableChanged(qint64 count);
+    void cacheNoteChanged(const QString& note);
     void searchStarted();
     void searchFinished();
 
@@ -75,6 +79,7 @@ private:
     qint64 duplicateBytes_ = 0;
     QByteArrayList unreadable_;
     qint64 unreadableCount_ = 0;
+    QString cacheNote_;
     std::unique_ptr<SearchRunner> runner_;
     SheetRunner sheet_;
     bool abandoned_ = false;

@@ -80,6 +80,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     });
     connect(view_, &CGemmaryView::statusTextChanged, this, &CMainFrame::SetSummary);
     connect(view_, &CGemmaryView::unreadableChanged, this, &CMainFrame::ShowUnreadable);
+    connect(view_, &CGemmaryView::cacheNoteChanged, this, &CMainFrame::ShowCacheNote);
     connect(&view_->results(), &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateCommandStates);
     connect(&view_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
     new ResultCommands(this);
@@ -105,6 +106,12 @@ void CMainFrame::BuildStatusBar()
     message_->setObjectName(QStringLiteral("message"));
     message_->setAccessibleName(QStringLiteral("Status"));
     bar->addWidget(message_, 1);
+
+    // Beside the summary, not in it: a prompt that takes the message pane leaves the note shown.
+    cacheNote_ = new QLabel(bar);
+    cacheNote_->setObjectName(QStringLiteral("cacheNote"));
+    cacheNote_->hide();
+    bar->addPermanentWidget(cacheNote_);
 
     unreadable_ = new QToolButton(bar);
     unreadable_->setObjectName(QStringLiteral("unreadable"));
@@ -183,6 +190,19 @@ void CMainFrame::ShowUnreadable(qint64 count)
     unreadable_->setText(count > 0 ? UnreadableNotice(count) : QString());
     unreadable_->setAccessibleName(unreadable_->text());
     unreadable_->setVisible(count > 0);
+}
+
+void CMainFrame::ShowCacheNote(const QString& note)
+{
+    QString text = note;
+    if (!text.isEmpty())
+        text[0] = text[0].toUpper();
+    // A long cache path must not widen the window: the pane shows the note's ends, the tip all of it.
+    const int room = cacheNote_->fontMetrics().averageCharWidth() * 80;
+    cacheNote_->setText(cacheNote_->fontMetrics().elidedText(text, Qt::ElideMiddle, room));
+    cacheNote_->setToolTip(text);
+    cacheNote_->setAccessibleName(text);
+    cacheNote_->setVisible(!text.isEmpty());
 }
 
 void CMainFrame::UpdateCommandStates()

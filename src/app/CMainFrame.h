@@ -44,11 +44,13 @@ private:
     void BuildStatusBar();
     void UpdateCommandStates();
     void ShowUnreadable(qint64 count);
+    void ShowCacheNote(const QString& note);
 
     CGemmaryView* view_ = nullptr;
     CommandActions* commands_ = nullptr;
     QLabel* message_ = nullptr;
     QToolButton* unreadable_ = nullptr;
+    QLabel* cacheNote_ = nullptr;
     QLabel* indicators_[3] = {};
     QTimer* lockTimer_ = nullptr;
     QString summary_;

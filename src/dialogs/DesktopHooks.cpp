@@ -1,5 +1,7 @@
 #include "dialogs/DesktopHooks.h"
 
+#include "results/ClipboardText.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -10,6 +12,7 @@ namespace {
 class RealDesktop final : public DesktopHooks {
 public:
     void setClipboardText(const QString& text) override { QGuiApplication::clipboard()->setText(text); }
+    void setClipboardUtf8(const QByteArray& text) override { QGuiApplication::clipboard()->setMimeData(TextMimeData(text)); }
     void beep() override { QApplication::beep(); }
     bool openUrl(const QUrl& url) override { return QDesktopServices::openUrl(url); }
 };

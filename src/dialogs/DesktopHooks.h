@@ -13,6 +13,8 @@ public:
     virtual ~DesktopHooks() = default;
 
     virtual void setClipboardText(const QString& text) = 0;
+    // Plain text made as UTF-8 (see TextMimeData).
+    virtual void setClipboardUtf8(const QByteArray& text) = 0;
     virtual void beep() = 0;
     // Opens with the desktop's default application; false when nothing could be started.
     virtual bool openUrl(const QUrl& url) = 0;

@@ -15,8 +15,18 @@ DateTexts::DateTexts(const QLocale& locale)
 
 void DateTexts::Append(FileTime local, QByteArray& out)
 {
+    const auto [date, time] = Parts(local);
+    if (date.isNull())
+        return;
+    out += date;
+    out += ' ';
+    out += time;
+}
+
+std::pair<QByteArrayView, QByteArrayView> DateTexts::Parts(FileTime local)
+{
     if (local.ticks < 0)
-        return; // no calendar date, as DateText says
+        return {}; // no calendar date, as DateText says
     constexpr qint64 secondsPerDay = 86400;
     // 1601-01-01 is day 0; the picture needs the calendar date, which QDate counts in Julian days.
     constexpr qint64 julianDayOf1601 = 2305814;
@@ -31,9 +41,9 @@ void DateTexts::Append(FileTime local, QByteArray& out)
     QByteArray& timeText = times_[std::size_t(second)];
     if (timeText.isNull())
         timeText = locale_.toString(QTime(0, 0).addSecs(second), timePicture_).toUtf8();
-    out += *dayText;
-    out += ' ';
-    out += timeText;
+    // Never null, so that an empty text still tells a date from none.
+    const QByteArrayView date = dayText->isNull() ? QByteArrayView("") : QByteArrayView(*dayText);
+    return {date, QByteArrayView(timeText)};
 }
 
 } // namespace gemmary

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 namespace gemmary {
@@ -22,6 +23,9 @@ public:
 
     // The UTF-8 text of DateText(local, locale).
     void Append(FileTime local, QByteArray& out);
+    // The same text in its two parts, joined by a space; null views for a time without a date.
+    // The views stay valid as long as this object.
+    std::pair<QByteArrayView, QByteArrayView> Parts(FileTime local);
 
 private:
     QLocale locale_;

@@ -1,6 +1,7 @@
 #include "results/ResultRows.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace gemmary {
 
@@ -33,27 +34,53 @@ RowCellTexts ResultRows::cells(int index, const QLocale& locale) const
     return RowCells(*r.record, r.role == GroupRole::Head, locale);
 }
 
+namespace {
+
+char* Put(char* to, QByteArrayView text)
+{
+    if (!text.isEmpty())
+        std::memcpy(to, text.data(), std::size_t(text.size()));
+    return to + text.size();
+}
+
+} // namespace
+
 void ResultRows::AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates) const
 {
+    // Copy and Find make this text for every row: its length first, then one write into place.
     const ResultRow& r = row(index);
     const FileRecord& record = *r.record;
-    out += record.folder();
-    out += record.name();
-    out += separator;
-    dates.Append(record.writeTime, out);
-    out += separator;
+    const QByteArrayView folder = record.folder();
+    const QByteArrayView name = record.name();
+    const auto [date, time] = dates.Parts(record.writeTime);
+    char numbers[3][24];
+    qsizetype numberLengths[3] = {};
     if (r.role == GroupRole::Head) {
-        char buffer[24];
-        out += QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, record.size.bytes).ptr - buffer);
-        out += separator;
-        out += QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, record.crc(), 16).ptr - buffer);
-        out += separator;
-        out += QByteArrayView(buffer, std::to_chars(buffer, buffer + sizeof buffer, record.checksum(), 16).ptr - buffer);
-    } else {
-        out += separator;
-        out += separator;
+        numberLengths[0] = std::to_chars(numbers[0], numbers[0] + 24, record.size.bytes).ptr - numbers[0];
+        numberLengths[1] = std::to_chars(numbers[1], numbers[1] + 24, record.crc(), 16).ptr - numbers[1];
+        numberLengths[2] = std::to_chars(numbers[2], numbers[2] + 24, record.checksum(), 16).ptr - numbers[2];
     }
-    out += "\r\n";
+    const qsizetype dateLength = date.isNull() ? 0 : date.size() + 1 + time.size();
+    const qsizetype length = folder.size() + name.size() + 1 + dateLength + 1 + numberLengths[0] + 1 +
+                             numberLengths[1] + 1 + numberLengths[2] + 2;
+    const qsizetype at = out.size();
+    out.resize(at + length);
+    char* to = out.data() + at;
+    to = Put(to, folder);
+    to = Put(to, name);
+    *to++ = separator;
+    if (!date.isNull()) {
+        to = Put(to, date);
+        *to++ = ' ';
+        to = Put(to, time);
+    }
+    for (int i = 0; i < 3; ++i) {
+        *to++ = separator;
+        to = Put(to, QByteArrayView(numbers[i], numberLengths[i]));
+    }
+    *to++ = '\r';
+    *to++ = '\n';
+    Q_ASSERT(to == out.data() + out.size());
 }
 
 void ResultRows::Remove(const RowRemoval& plan)

@@ -4,12 +4,31 @@
 
 #include <algorithm>
 
+#include <sys/mman.h>
+
 namespace gemmary {
+namespace {
+
+// Room for a text of up to tens of megabytes written once, front to back. On huge pages the kernel
+// maps it in a few dozen faults instead of tens of thousands, which cost more than the writing.
+void ReserveLarge(QByteArray& text, qsizetype bytes)
+{
+    text.reserve(bytes);
+    constexpr quintptr kHugePage = quintptr(2) << 20;
+    const quintptr start = quintptr(text.data());
+    const quintptr begin = (start + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (start + quintptr(text.capacity())) & ~(kHugePage - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice: failing is fine
+}
+
+} // namespace
 
 QItemSelection DuplicateSelection(const ResultRows& rows, const QAbstractItemModel& model)
 {
     QItemSelection selection;
     const int count = rows.count();
+    selection.reserve(rows.result().groups.size()); // at most a range per group
     const int lastColumn = model.columnCount() - 1;
     int row = 0;
     while (row < count) {
@@ -70,7 +89,7 @@ QByteArray CopyText(const ResultRows& rows, const RowRanges& ranges, const QLoca
     qsizetype total = 0;
     for (const auto& [first, last] : taken)
         total += last - first + 1;
-    text.reserve(total * 160);
+    ReserveLarge(text, total * 160);
     for (const auto& [first, last] : taken)
         for (int row = first; row <= last; ++row)
             rows.AppendRowText(row, text, '\t', dates);

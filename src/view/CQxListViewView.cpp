@@ -102,11 +102,16 @@ void CQxListViewView::Copy()
     RowRanges ranges = SelectedRows(selectionModel()->selection());
     if (ranges.empty())
         ranges.emplace_back(0, model()->rowCount() - 1);
+    DesktopHooks::instance().setClipboardUtf8(CopyText(ranges));
+    QGuiApplication::restoreOverrideCursor();
+}
+
+QByteArray CQxListViewView::CopyText(const std::vector<std::pair<int, int>>& ranges) const
+{
     QByteArray text;
     for (const auto& [first, last] : ranges)
         AppendRowTexts(first, last, text);
-    DesktopHooks::instance().setClipboardText(QString::fromUtf8(text));
-    QGuiApplication::restoreOverrideCursor();
+    return text;
 }
 
 int CQxListViewView::CellPadding(int column) const

@@ -5,6 +5,9 @@
 
 #include <QTableView>
 
+#include <utility>
+#include <vector>
+
 class QMenu;
 
 namespace gemmary {
@@ -29,6 +32,8 @@ public:
     void Copy();
     // Appends the text of rows first..last: each row's cells joined by tabs, then "\r\n".
     virtual void AppendRowTexts(int first, int last, QByteArray& out) const;
+    // The text Copy hands over for `ranges` (first and last rows, ascending): AppendRowTexts of each.
+    virtual QByteArray CopyText(const std::vector<std::pair<int, int>>& ranges) const;
 
     ListFind& finder() const { return *finder_; }
 

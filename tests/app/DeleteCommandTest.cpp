@@ -16,7 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include <thread>
+#include <atomic>
+#include <semaphore>
 
 namespace gemmary {
 namespace {
@@ -182,25 +183,38 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     frame.action(CommandId::SelectDuplicates)->trigger();
 
     deleter().SetProgressFiles(50);
-    deleter().SetFileTap([](int) { std::this_thread::sleep_for(2ms); });
+    // The deleting thread waits after the 20th file until the window's Cancel has been clicked, so
+    // the delete can neither run out before the click nor get past it.
+    constexpr int kBeforeCancel = 20;
+    std::binary_semaphore clicked{0};
+    std::atomic<bool> heldThere = false;
+    deleter().SetFileTap([&](int handled) {
+        if (handled != kBeforeCancel)
+            return;
+        heldThere = true;
+        EXPECT_TRUE(clicked.try_acquire_for(60s)) << "Cancel was never clicked";
+    });
     int ticks = 0; // the window's own timers keep running
+    bool cancelClicked = false;
     QTimer press;
     press.setInterval(20);
     QObject::connect(&press, &QTimer::timeout, [&] {
         ++ticks;
         QProgressDialog* dialog = deleter().progressDialog();
-        if (!dialog || !dialog->isVisible() || dialog->value() < 10)
+        if (cancelClicked || !heldThere || !dialog || !dialog->isVisible() || dialog->value() < kBeforeCancel)
             return;
         EXPECT_FALSE(frame.close()); // not while files are being deleted
-        if (dialog->value() >= 20) {
-            if (auto* cancel = dialog->findChild<QPushButton*>())
-                cancel->click();
-        }
+        auto* cancel = dialog->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
+        cancelClicked = true;
+        clicked.release();
     });
     press.start();
     prompts.answers = {QMessageBox::Yes};
     deleter().Run(DeleteMode::Permanent);
     press.stop();
+    EXPECT_TRUE(cancelClicked);
     EXPECT_GE(ticks, 1); // the cancel itself came from a timer of the window's thread
     EXPECT_TRUE(frame.isVisible());
 
@@ -208,8 +222,7 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     for (int i = 0; i < 300; ++i)
         left += QFileInfo::exists(QFile::decodeName(tree.path("many/f" + QByteArray::number(i).rightJustified(3, '0'))));
     const int deleted = 300 - left;
-    EXPECT_GE(deleted, 20);
-    EXPECT_LT(deleted, 299);
+    EXPECT_EQ(deleted, kBeforeCancel); // the run stops before the file after the click
     EXPECT_EQ(view()->results().rowCount(), left);
     EXPECT_EQ(view()->duplicateCount(), left - 1);
     ASSERT_EQ(prompts.questions.size(), 2u); // the count, then what happened

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QCheckBox>
 #include <QSettings>
@@ -185,6 +186,49 @@ TEST_F(SearchFlowTest, ClosingTheWindowDuringASearchCancelsItWaitsAndSavesTheSet
     EXPECT_EQ(frame->view()->results().rowCount(), 0);
     EXPECT_EQ(Profile().drives, settings.drives);
     frame.reset();
+}
+
+// A checksum cache that cannot be used leaves the search as it is and says why in the status bar,
+// until a search that could use its cache.
+TEST_F(SearchFlowTest, ACacheThatCannotBeMadeIsNamedBesideTheSummary)
+{
+    TempTree tree;
+    tree.file("a", "same");
+    tree.file("b", "same");
+    // The cache folder would be made inside a plain file: no one can, not even root.
+    QFile blocker(home_.filePath(QStringLiteral("blocker")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QByteArray usableCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/cache")));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", usableCacheHome); });
+
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    auto* note = frame.findChild<QLabel*>(QStringLiteral("cacheNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    SearchSettings settings = frame.view()->settings();
+    settings.drives = Text(tree.root());
+    settings.checksumCache = true;
+    frame.view()->SetSettings(settings);
+    frame.view()->RunSearch(); // the window's own search, on its thread
+
+    EXPECT_EQ(frame.view()->results().rowCount(), 2);
+    EXPECT_EQ(frame.MessageText(), QStringLiteral("1 duplicate file(s) found  (4 bytes)"));
+    EXPECT_TRUE(note->isVisible());
+    const QString cacheFile = blocker.fileName() + QStringLiteral("/cache/gemmary/checksums.sqlite");
+    EXPECT_TRUE(note->toolTip().startsWith(QStringLiteral("The checksum cache %1 is not used: ").arg(cacheFile)))
+        << note->toolTip().toStdString();
+    EXPECT_EQ(frame.view()->cacheNote(), note->toolTip().replace(0, 1, u't'));
+    EXPECT_FALSE(note->text().isEmpty());
+
+    qputenv("XDG_CACHE_HOME", usableCacheHome);
+    frame.view()->RunSearch();
+    EXPECT_EQ(frame.view()->results().rowCount(), 2);
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(frame.view()->cacheNote().isEmpty());
 }
 
 // Masks, dates, sizes and attributes, all set in the window, narrow a real search.

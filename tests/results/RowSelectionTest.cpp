@@ -50,7 +50,9 @@ TEST(RowSelection, WholeGroupsAreThoseWithEveryRowSelected)
 TEST(RowSelection, CopyTakesTheSelectedRowsInOrderOrAllRows)
 {
     ResultsModel model;
-    model.SetResult(TwoGroups());
+    SearchResult result = TwoGroups();
+    result.groups[1].files[1].writeTime = FileTime{-1}; // no calendar date: an empty Date cell
+    model.SetResult(std::move(result));
     const QLocale german(QLocale::German, QLocale::Germany);
     EXPECT_EQ(CopyText(model.rows(), {{1, 1}, {3, 3}}, german),
               "/d/A2\t02.01.03 13:04:05\t\t\t\r\n"

@@ -3,7 +3,11 @@
 // the program asked to open and answers with `openSucceeds`. Installed for its lifetime.
 
 #include "dialogs/DesktopHooks.h"
+#include "results/ClipboardText.h"
 
+#include <QMimeData>
+
+#include <memory>
 #include <vector>
 
 namespace gemmary::test {
@@ -19,6 +23,12 @@ public:
     bool openSucceeds = true;
 
     void setClipboardText(const QString& text) override { clipboard = text; }
+    // Read back as a pasting program reads it.
+    void setClipboardUtf8(const QByteArray& text) override
+    {
+        const std::unique_ptr<QMimeData> data(TextMimeData(text));
+        clipboard = data->text();
+    }
     void beep() override { ++beeps; }
     bool openUrl(const QUrl& url) override
     {
