@@ -10,6 +10,7 @@
 namespace gemmary {
 
 class KnownContents;
+class ReadMeter;
 
 struct CompareOutcome {
     std::vector<std::vector<quint32>> classes; // two or more identical files each, in bucket order
@@ -19,7 +20,8 @@ struct CompareOutcome {
 // `bucket` holds record indices of files of one size. The members of each class get their
 // checksums (SetChecksums); files that turn out different from all others are left as they were.
 // With a `known` that keeps, every file is read to its end (one unlike the others alone) and its
-// full digest, SHA-256 included, goes into `known`.
-CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known = nullptr);
+// full digest, SHA-256 included, goes into `known`. What is read is counted on `meter`.
+CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known = nullptr,
+                            ReadMeter* meter = nullptr);
 
 } // namespace gemmary

@@ -15,6 +15,8 @@
 
 namespace gemmary {
 
+class ReadMeter;
+
 using Sha256Digest = std::array<quint8, 32>;
 
 // The three checksums of a file's contents, computed in one pass.
@@ -54,10 +56,12 @@ struct ListedFile {
 
 // Reads a whole listed file and computes its digest. Never blocks on a FIFO that took the file's
 // place. The read buffer is per thread. Throws OutOfDescriptors when no file can be opened.
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest);
+// What is read is counted on `meter`, buffer by buffer.
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, ReadMeter* meter = nullptr);
 
 // The same with a caller's buffer (for measuring buffer sizes).
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer);
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer,
+                             ReadMeter* meter = nullptr);
 
 // Reads at most `count` bytes from the start of a listed file into `buffer`, which must hold
 // `count` bytes. Fails like ReadContentDigest does.
