@@ -1,6 +1,7 @@
 #include "engine/ContentCompare.h"
 
 #include "engine/KnownContents.h"
+#include "engine/Progress.h"
 #include "engine/ReadMeter.h"
 
 #include <fcntl.h>
@@ -39,7 +40,7 @@ struct Class {
 } // namespace
 
 CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known,
-                            ReadMeter* meter)
+                            ReadMeter* meter, const CancelFlag* cancel)
 {
     const bool keeping = known && known->keeping();
     CompareOutcome outcome;
@@ -85,6 +86,8 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
     qint64 dropped = 0;
 
     for (qint64 offset = 0; offset < size && !classes.empty(); offset += chunk) {
+        if (cancel && cancel->isCancelled())
+            return {};
         const qint64 wanted = std::min(chunk, size - offset);
         if (dropBehind && offset - dropped >= kDropBehindStride) {
             for (const Member& member : members)

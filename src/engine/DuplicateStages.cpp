@@ -378,7 +378,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         if (task.member < 0) {
             const DiskReaders::Lease disks = EnterDisks(reading, records, bucket);
             const DescriptorLease lease(descriptors, qint64(bucket.size()));
-            compared[task.bucket] = CompareFiles(records, bucket, known, reading.meter);
+            compared[task.bucket] = CompareFiles(records, bucket, known, reading.meter, &cancel);
             return;
         }
         const quint32 index = bucket[std::size_t(task.member)];
@@ -386,7 +386,7 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         const DiskReaders::Lease disk = EnterDisk(reading, record);
         const DescriptorLease lease(descriptors, 1);
         ContentDigest digest;
-        const ReadResult result = ReadContentDigest(record.listed(), digest, reading.meter);
+        const ReadResult result = ReadContentDigest(record.listed(), digest, reading.meter, &cancel);
         record.SetChecksums(result, digest);
         hashed[std::size_t(t)] = digest.sha256;
         if (known && result == ReadResult::Ok)

@@ -2,6 +2,7 @@
 
 #include "engine/Descriptors.h"
 #include "engine/Posix.h"
+#include "engine/Progress.h"
 #include "engine/ReadMeter.h"
 
 #include <QtNumeric>
@@ -215,7 +216,8 @@ qint64 ReadFull(int fd, char* buffer, qint64 count)
     return done;
 }
 
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer, ReadMeter* meter)
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer, ReadMeter* meter,
+                             const CancelFlag* cancel)
 {
     const FileSize expectedSize = file.size;
     if (buffer.empty())
@@ -235,6 +237,8 @@ ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std:
     qint64 total = 0;
     qint64 dropped = 0;
     for (;;) {
+        if (cancel && cancel->isCancelled())
+            return ReadResult::Failed;
         const ssize_t n = RetryOnEintr([&] { return ::read(fd.get(), buffer.data(), buffer.size()); });
         if (n < 0)
             return ReadResult::Failed;
@@ -255,12 +259,13 @@ ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std:
     return ReadResult::Ok;
 }
 
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, ReadMeter* meter)
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, ReadMeter* meter,
+                             const CancelFlag* cancel)
 {
     char* buffer = ThreadReadBuffer();
     if (!buffer)
         return ReadResult::Failed;
-    return ReadContentDigest(file, digest, std::span<char>(buffer, size_t(kReadBufferSize)), meter);
+    return ReadContentDigest(file, digest, std::span<char>(buffer, size_t(kReadBufferSize)), meter, cancel);
 }
 
 ReadResult ReadFirstBlock(const ListedFile& file, char* buffer, qsizetype count)
