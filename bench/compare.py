@@ -253,12 +253,14 @@ def main():
                 walls.append(wall)
                 rss = max(rss, kib)
             results[tool] = (min(walls), rss / 1024.0)
-        ours = results.get("gemmary")
-        for tool, (wall, mib) in results.items():
+            # Each row as soon as it is known: a cold run of a big tree takes minutes per tool.
+            ours = results.get("gemmary")
+            wall, mib = results[tool]
             ratio = ""
             if ours and tool != "gemmary":
                 ratio = "%.2f, %.2f" % (ours[0] / wall, ours[1] / mib if mib else 0)
             print("| %s | %s | %.3f | %.1f | %s |" % (name, tool, wall, mib, ratio), flush=True)
+        ours = results.get("gemmary")
         others = [v for k, v in results.items() if k != "gemmary" and k not in FLOORS]
         if ours and others:
             best_t = min(v[0] for v in others)
