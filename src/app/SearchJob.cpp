@@ -48,6 +48,7 @@ public:
     }
     void setRange(qint64 range) override { inner_.setRange(range); }
     void step(qint64 count) override { inner_.step(count); }
+    void stepPart(qint64 count, qint64 done, qint64 total) override { inner_.stepPart(count, done, total); }
 
 private:
     ProgressSink& inner_;
@@ -93,12 +94,14 @@ SearchRun SearchJob::Run(const SearchSettings& settings)
     TappedProgress tapped(progress, tap_);
     CollectingLog log;
     const std::size_t batchFiles = batchFiles_;
+    const std::chrono::milliseconds pulseInterval = pulseInterval_;
     const bool useCache = settings.checksumCache;
     worker_.reset(QThread::create([&] {
         const MountTable mounts = MountTable::ReadSystem();
         SearchDriver driver(mounts, tapped, log, cancel_);
         if (batchFiles > 0)
             driver.SetBatchLimits(batchFiles, qint64(1) << 30);
+        driver.SetPulseInterval(pulseInterval);
         std::unique_ptr<ChecksumCache> cache;
         if (useCache)
             cache = ChecksumCache::Open(ChecksumCache::DefaultFile(), run.cacheNote);

@@ -47,6 +47,8 @@ public:
     CProgressDlg* progressDialog() const { return dialog_; }
     // Look at the cancel flag and the bar after this many files (tests make the steps small).
     void SetBatchFiles(std::size_t files) { batchFiles_ = files; }
+    // How often the bar moves while files are read (tests make it short).
+    void SetPulseInterval(std::chrono::milliseconds interval) { pulseInterval_ = interval; }
     // For tests: called on the search thread with every message line, after it went out.
     void SetMessageTap(std::function<void(const QString&)> tap) { tap_ = std::move(tap); }
 
@@ -60,6 +62,7 @@ private:
     std::unique_ptr<QThread> worker_;
     CProgressDlg* dialog_ = nullptr; // set while Run is on the stack
     std::size_t batchFiles_ = 0;
+    std::chrono::milliseconds pulseInterval_ = SearchDriver::kPulseInterval;
     std::function<void(const QString&)> tap_;
 };
 

@@ -98,7 +98,8 @@ QString SearchHelpText(const QByteArray& command)
         "  --reverse            turn the size, date and attribute tests around\n");
     if (command != "list")
         text += QStringLiteral("  --format FORMAT      text (default), csv or json\n"
-                               "  --threads N          threads that read files (default: one per processor)\n"
+                               "  --threads N          threads that read files, on every disk (default: one per\n"
+                               "                       processor, one at a time on a spinning disk)\n"
                                "  --no-cache           read every file: neither use nor fill the checksum cache\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"

@@ -21,6 +21,12 @@ void TerminalProgress::step(qint64 count)
     Draw(false);
 }
 
+void TerminalProgress::stepPart(qint64 count, qint64 done, qint64 total)
+{
+    model_.stepPart(count, done, total);
+    Draw(false);
+}
+
 void TerminalProgress::Draw(bool force)
 {
     if (!shown_)

@@ -17,6 +17,7 @@ public:
     void setMessage(const QString& text) override;
     void setRange(qint64 range) override { model_.setRange(range), model_.reset(); }
     void step(qint64 count) override;
+    void stepPart(qint64 count, qint64 done, qint64 total) override;
     void Clear();
 
 private:

@@ -1,6 +1,8 @@
 #include "engine/ContentCompare.h"
 
 #include "engine/KnownContents.h"
+#include "engine/Progress.h"
+#include "engine/ReadMeter.h"
 
 #include <fcntl.h>
 #define OPENSSL_API_COMPAT 10101 // the plain SHA-256 functions, as FileRecord.cpp uses them
@@ -19,6 +21,9 @@ constexpr qint64 kBufferBudget = 512 * 1024;
 constexpr qint64 kMinChunk = 16 * 1024;
 constexpr qint64 kMaxChunk = 256 * 1024;
 constexpr qint64 kSequentialHintBytes = 1 << 20;
+// As in FileRecord.cpp: files this large are not left in the page cache behind the comparison.
+constexpr qint64 kDropBehindBytes = qint64(1) << 30;
+constexpr qint64 kDropBehindStride = qint64(64) << 20;
 
 struct Member {
     quint32 index;
@@ -34,7 +39,8 @@ struct Class {
 
 } // namespace
 
-CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known)
+CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known,
+                            ReadMeter* meter, const CancelFlag* cancel)
 {
     const bool keeping = known && known->keeping();
     CompareOutcome outcome;
@@ -74,9 +80,20 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
     }
     const auto bufferOf = [&](std::size_t m) { return buffers.get() + std::size_t(chunk) * m; };
     std::vector<bool> failed(members.size(), false);
+    ReadMeter::Scope metered(meter, members.empty() ? QByteArray() : records[members.front().index].path(),
+                             size * qint64(members.size()));
+    const bool dropBehind = size >= kDropBehindBytes;
+    qint64 dropped = 0;
 
     for (qint64 offset = 0; offset < size && !classes.empty(); offset += chunk) {
+        if (cancel && cancel->isCancelled())
+            return {};
         const qint64 wanted = std::min(chunk, size - offset);
+        if (dropBehind && offset - dropped >= kDropBehindStride) {
+            for (const Member& member : members)
+                ::posix_fadvise(member.fd.get(), dropped, offset - dropped, POSIX_FADV_DONTNEED);
+            dropped = offset;
+        }
         std::vector<Class> next;
         for (Class& c : classes) {
             // Read, then split the class by content: each member joins the first part whose
@@ -87,6 +104,7 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
                     failed[m] = true;
                     continue;
                 }
+                metered.Add(wanted);
                 auto part = std::find_if(parts.begin(), parts.end(), [&](const Class& p) {
                     return std::memcmp(bufferOf(p.members.front()), bufferOf(m), std::size_t(wanted)) == 0;
                 });

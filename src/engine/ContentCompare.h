@@ -9,7 +9,9 @@
 
 namespace gemmary {
 
+class CancelFlag;
 class KnownContents;
+class ReadMeter;
 
 struct CompareOutcome {
     std::vector<std::vector<quint32>> classes; // two or more identical files each, in bucket order
@@ -19,7 +21,9 @@ struct CompareOutcome {
 // `bucket` holds record indices of files of one size. The members of each class get their
 // checksums (SetChecksums); files that turn out different from all others are left as they were.
 // With a `known` that keeps, every file is read to its end (one unlike the others alone) and its
-// full digest, SHA-256 included, goes into `known`.
-CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known = nullptr);
+// full digest, SHA-256 included, goes into `known`. What is read is counted on `meter`. Once
+// `cancel` is set the comparison stops and settles nothing: no class, no digest, nothing unreadable.
+CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bucket, KnownContents* known = nullptr,
+                            ReadMeter* meter = nullptr, const CancelFlag* cancel = nullptr);
 
 } // namespace gemmary

@@ -2,8 +2,10 @@
 
 #include "engine/ContentCompare.h"
 #include "engine/Descriptors.h"
+#include "engine/DiskReaders.h"
 #include "engine/KnownContents.h"
 #include "engine/Progress.h"
+#include "engine/ReadMeter.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
@@ -58,6 +60,23 @@ bool DigestLess(const ContentDigest& a, const ContentDigest& b)
 }
 
 bool IsSmall(const FileRecord& record) { return record.size.bytes <= kSmallFileSize; }
+
+// A reader's place on the disks of the files it is about to read (none without limits).
+DiskReaders::Lease EnterDisks(const ReadSetup& reading, const FileRecords& records, const Bucket& files)
+{
+    if (!reading.disks)
+        return {};
+    std::vector<quint64> devices;
+    devices.reserve(files.size());
+    for (const quint32 index : files)
+        devices.push_back(records[index].id.device);
+    return reading.disks->Enter(devices);
+}
+
+DiskReaders::Lease EnterDisk(const ReadSetup& reading, const FileRecord& record)
+{
+    return reading.disks ? reading.disks->Enter(record.id.device) : DiskReaders::Lease();
+}
 
 } // namespace
 
@@ -116,7 +135,7 @@ bool SettledTogether(const FileRecords& records, const Bucket& bucket)
 // Reads every file of a bucket of small files whole, side by side in memory, and splits it into
 // classes of identical files (two or more each). The members get their checksums.
 void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<Bucket>& classes,
-                       std::vector<quint32>& unreadable, KnownContents* known)
+                       std::vector<quint32>& unreadable, KnownContents* known, ReadMeter* meter)
 {
     const qint64 size = records[bucket.front()].size.bytes;
     // Held for this bucket only: kept per thread, the largest bucket each thread ever saw would
@@ -138,6 +157,8 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
             unreadable.push_back(bucket[k]);
             continue;
         }
+        if (meter)
+            meter->Add(size);
         ContentDigest digest;
         if (known && known->keeping()) {
             digest = DigestOf(bytes, size); // kept whole, for the next search
@@ -168,7 +189,7 @@ void SettleSmallBucket(FileRecords& records, const Bucket& bucket, std::vector<B
 
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
                                       DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
-                                      KnownContents* known)
+                                      KnownContents* known, const ReadSetup& reading)
 {
     // What this stage needs of a file, known already: all of a small file, the first block of a
     // large one.
@@ -198,9 +219,23 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     std::vector<quint32> keys(tasks.size(), 0);
     std::vector<Sha256Digest> shas(tasks.size());
     std::vector<quint8> readable(tasks.size(), 0);
+    // Tasks are taken in the order of their first file's identity: files of one folder, made
+    // together, mostly lie together. Each writes its own slot, so the order changes no result.
+    std::vector<quint32> runOrder(tasks.size());
+    {
+        std::vector<FileId> firstIds(tasks.size());
+        for (std::size_t t = 0; t < tasks.size(); ++t) {
+            runOrder[t] = quint32(t);
+            const Bucket& bucket = buckets[tasks[t].bucket];
+            firstIds[t] = records[bucket[tasks[t].member < 0 ? 0 : std::size_t(tasks[t].member)]].id;
+        }
+        std::stable_sort(runOrder.begin(), runOrder.end(), [&](quint32 a, quint32 b) {
+            return std::tie(firstIds[a].device, firstIds[a].inode) < std::tie(firstIds[b].device, firstIds[b].inode);
+        });
+    }
 
     pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
-        const std::size_t slot = std::size_t(t);
+        const std::size_t slot = runOrder[std::size_t(t)];
         const Task& task = tasks[slot];
         if (task.member >= 0) {
             const quint32 index = buckets[task.bucket][std::size_t(task.member)];
@@ -216,14 +251,17 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
                 return;
             }
         }
-        const DescriptorLease lease(descriptors, 1); // files are opened one at a time
         if (task.member < 0) {
+            const DiskReaders::Lease disks = EnterDisks(reading, records, buckets[task.bucket]);
+            const DescriptorLease lease(descriptors, 1); // files are opened one at a time
             SettleSmallBucket(records, buckets[task.bucket], settled[wholeSlot(task)], unreadable[wholeSlot(task)],
-                              known);
+                              known, reading.meter);
             return;
         }
         const quint32 index = buckets[task.bucket][std::size_t(task.member)];
         FileRecord& record = records[index];
+        const DiskReaders::Lease disk = EnterDisk(reading, record);
+        const DescriptorLease lease(descriptors, 1);
         thread_local std::vector<char> block(kSmallFileSize);
         const qsizetype wanted = IsSmall(record) ? qsizetype(record.size.bytes) : kFirstBlockSize;
         if (ReadFirstBlock(record.listed(), block.data(), wanted) != ReadResult::Ok) {
@@ -231,6 +269,8 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
                 record.SetChecksums(ReadResult::Failed, {});
             return;
         }
+        if (reading.meter)
+            reading.meter->Add(wanted);
         if (IsSmall(record)) {
             // Read whole: its checksums are final.
             const ContentDigest digest = DigestOf(block.data(), wanted);
@@ -287,7 +327,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
 
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
                                          DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
-                                         KnownContents* known)
+                                         KnownContents* known, const ReadSetup& reading)
 {
     // How each bucket is settled. Small files were settled by the first block.
     enum class Way : quint8 { Settled, Known, Compare, Hash };
@@ -336,15 +376,17 @@ std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector
         const Task& task = tasks[std::size_t(t)];
         const Bucket& bucket = buckets[task.bucket];
         if (task.member < 0) {
+            const DiskReaders::Lease disks = EnterDisks(reading, records, bucket);
             const DescriptorLease lease(descriptors, qint64(bucket.size()));
-            compared[task.bucket] = CompareFiles(records, bucket, known);
+            compared[task.bucket] = CompareFiles(records, bucket, known, reading.meter, &cancel);
             return;
         }
-        const DescriptorLease lease(descriptors, 1);
         const quint32 index = bucket[std::size_t(task.member)];
         FileRecord& record = records[index];
+        const DiskReaders::Lease disk = EnterDisk(reading, record);
+        const DescriptorLease lease(descriptors, 1);
         ContentDigest digest;
-        const ReadResult result = ReadContentDigest(record.listed(), digest);
+        const ReadResult result = ReadContentDigest(record.listed(), digest, reading.meter, &cancel);
         record.SetChecksums(result, digest);
         hashed[std::size_t(t)] = digest.sha256;
         if (known && result == ReadResult::Ok)

@@ -18,11 +18,20 @@ namespace gemmary {
 
 class CancelFlag;
 class DescriptorBudget;
+class DiskReaders;
 class KnownContents;
+class ReadMeter;
 class SearchLog;
 class WorkerPool;
 
 using Bucket = std::vector<quint32>; // indices into the walk's records, ascending
+
+// How the reading stages go to the disk: what they count the bytes they read on (for progress
+// inside long reads), and how many threads may read one disk at once. Neither changes a result.
+struct ReadSetup {
+    ReadMeter* meter = nullptr;
+    DiskReaders* disks = nullptr;
+};
 
 // Files up to this size are read whole by the first-block stage; of larger ones it reads the first
 // block only, which sets most different files apart for the price of one page.
@@ -50,9 +59,11 @@ std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Buck
 // descriptors all the same throws OutOfDescriptors.
 // With `known`, a file whose contents it holds is not read, and what is read goes into it (small
 // files then get their SHA-256 too, so that a later search can settle them unread).
+// Files are read in the order of their identities (device, inode), which on most file systems is
+// close to where they lie on the disk; the results keep bucket order all the same.
 std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
                                       DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
-                                      KnownContents* known = nullptr);
+                                      KnownContents* known = nullptr, const ReadSetup& reading = {});
 
 // Settles every bucket of large files into classes of identical files: a few by reading them side
 // by side and comparing every byte (their CRC-32 and byte sum are computed once per class on the
@@ -65,7 +76,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
 // their full digest, so that every file read leaves one behind.
 std::vector<Bucket> ComputeFullChecksums(FileRecords& records, const std::vector<Bucket>& buckets, WorkerPool& pool,
                                          DescriptorBudget& descriptors, const CancelFlag& cancel, SearchLog& log,
-                                         KnownContents* known = nullptr);
+                                         KnownContents* known = nullptr, const ReadSetup& reading = {});
 
 // Orders classes of identical files as the results list shows them: by size, largest first, then
 // by their first file in walk order.

@@ -2,6 +2,8 @@
 
 #include "engine/Descriptors.h"
 #include "engine/Posix.h"
+#include "engine/Progress.h"
+#include "engine/ReadMeter.h"
 
 #include <QtNumeric>
 
@@ -169,6 +171,10 @@ char* ThreadReadBuffer()
 
 // Larger files are read with a read-ahead hint; small ones are not worth the call.
 constexpr qint64 kSequentialHintBytes = 1 << 20;
+// A file this large is not kept in the page cache once read: streaming it through would push out
+// what the rest of the system has cached, for a file that will not fit anyway.
+constexpr qint64 kDropBehindBytes = qint64(1) << 30;
+constexpr qint64 kDropBehindStride = qint64(64) << 20;
 
 } // namespace
 
@@ -210,7 +216,8 @@ qint64 ReadFull(int fd, char* buffer, qint64 count)
     return done;
 }
 
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer)
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer, ReadMeter* meter,
+                             const CancelFlag* cancel)
 {
     const FileSize expectedSize = file.size;
     if (buffer.empty())
@@ -221,32 +228,44 @@ ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std:
     if (expectedSize.bytes >= kSequentialHintBytes)
         ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
+    const bool dropBehind = expectedSize.bytes >= kDropBehindBytes;
+    ReadMeter::Scope metered(meter, file.path, expectedSize.bytes);
+
     Digester digester;
     if (!digester.Start())
         return ReadResult::Failed;
     qint64 total = 0;
+    qint64 dropped = 0;
     for (;;) {
+        if (cancel && cancel->isCancelled())
+            return ReadResult::Failed;
         const ssize_t n = RetryOnEintr([&] { return ::read(fd.get(), buffer.data(), buffer.size()); });
         if (n < 0)
             return ReadResult::Failed;
         if (n == 0)
             break;
         total += n;
+        metered.Add(n);
         // A file that grows while it is read is not the file that was listed.
         if (total > expectedSize.bytes || !digester.Update(buffer.data(), n))
             return ReadResult::Failed;
+        if (dropBehind && total - dropped >= kDropBehindStride) {
+            ::posix_fadvise(fd.get(), dropped, total - dropped, POSIX_FADV_DONTNEED);
+            dropped = total;
+        }
     }
     if (total != expectedSize.bytes || !digester.Finish(digest))
         return ReadResult::Failed;
     return ReadResult::Ok;
 }
 
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest)
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, ReadMeter* meter,
+                             const CancelFlag* cancel)
 {
     char* buffer = ThreadReadBuffer();
     if (!buffer)
         return ReadResult::Failed;
-    return ReadContentDigest(file, digest, std::span<char>(buffer, size_t(kReadBufferSize)));
+    return ReadContentDigest(file, digest, std::span<char>(buffer, size_t(kReadBufferSize)), meter, cancel);
 }
 
 ReadResult ReadFirstBlock(const ListedFile& file, char* buffer, qsizetype count)

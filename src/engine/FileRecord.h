@@ -15,6 +15,9 @@
 
 namespace gemmary {
 
+class CancelFlag;
+class ReadMeter;
+
 using Sha256Digest = std::array<quint8, 32>;
 
 // The three checksums of a file's contents, computed in one pass.
@@ -54,10 +57,14 @@ struct ListedFile {
 
 // Reads a whole listed file and computes its digest. Never blocks on a FIFO that took the file's
 // place. The read buffer is per thread. Throws OutOfDescriptors when no file can be opened.
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest);
+// What is read is counted on `meter`, buffer by buffer. Once `cancel` is set the read stops, failed:
+// a file of many gigabytes does not hold a cancelled search for minutes.
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, ReadMeter* meter = nullptr,
+                             const CancelFlag* cancel = nullptr);
 
 // The same with a caller's buffer (for measuring buffer sizes).
-ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer);
+ReadResult ReadContentDigest(const ListedFile& file, ContentDigest& digest, std::span<char> buffer,
+                             ReadMeter* meter = nullptr, const CancelFlag* cancel = nullptr);
 
 // Reads at most `count` bytes from the start of a listed file into `buffer`, which must hold
 // `count` bytes. Fails like ReadContentDigest does.

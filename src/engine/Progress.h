@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 
 namespace gemmary {
@@ -22,13 +23,23 @@ private:
 };
 
 // The progress dialog's model: a message line and a bar of 200 steps. Calls come from the thread
-// that runs the search; a window implementation forwards them to its own thread.
+// that runs the search, or from a thread it waits for meanwhile (never two at once); a window
+// implementation forwards them to its own thread.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     virtual void setMessage(const QString& text) = 0;
     virtual void setRange(qint64 range) = 0;
     virtual void step(qint64 count) = 0;
+    // Movement inside the step under way: `done` of `total` (bytes read, say) of the `count` that
+    // the next step(count) adds. A bar may show it; it never takes the bar past that step, and the
+    // next step() replaces it. Sinks that show whole steps only need not override it.
+    virtual void stepPart(qint64 count, qint64 done, qint64 total)
+    {
+        Q_UNUSED(count);
+        Q_UNUSED(done);
+        Q_UNUSED(total);
+    }
 };
 
 class NullProgress final : public ProgressSink {
@@ -51,20 +62,48 @@ public:
 };
 
 // The bar arithmetic: position * 200 / range, cut toward zero; a range of 0 leaves the bar empty.
+// A part of the step under way moves the bar on by that fraction of the step, never past it and
+// never back.
 class ProgressModel {
 public:
     static constexpr int kBarSteps = 200;
 
     void setRange(qint64 range) { range_ = range; }
-    void step(qint64 count) { position_ += count; }
-    void reset() { position_ = 0; }
+    void step(qint64 count)
+    {
+        position_ += count;
+        partCount_ = 0;
+        partFraction_ = 0;
+    }
+    void stepPart(qint64 count, qint64 done, qint64 total)
+    {
+        if (count <= 0 || total <= 0)
+            return;
+        const double fraction = std::clamp(double(done) / double(total), 0.0, 1.0);
+        if (count != partCount_)
+            partCount_ = count, partFraction_ = 0;
+        partFraction_ = std::max(partFraction_, fraction);
+    }
+    void reset() { step(-position_); }
     qint64 range() const { return range_; }
     qint64 position() const { return position_; }
-    int barValue() const { return range_ == 0 ? 0 : int(position_ * kBarSteps / range_); }
+    int barValue() const
+    {
+        if (range_ == 0)
+            return 0;
+        const int whole = int(position_ * kBarSteps / range_);
+        if (partCount_ == 0 || partFraction_ == 0)
+            return whole;
+        const int stepEnd = int((position_ + partCount_) * kBarSteps / range_);
+        const double within = (double(position_) + double(partCount_) * partFraction_) * kBarSteps / double(range_);
+        return std::clamp(int(within), whole, stepEnd);
+    }
 
 private:
     qint64 range_ = 0;
     qint64 position_ = 0;
+    qint64 partCount_ = 0;
+    double partFraction_ = 0;
 };
 
 } // namespace gemmary

@@ -37,6 +37,15 @@ void QueuedProgress::step(qint64 count)
     Post();
 }
 
+void QueuedProgress::stepPart(qint64 count, qint64 done, qint64 total)
+{
+    {
+        QMutexLocker lock(&mutex_);
+        model_.stepPart(count, done, total);
+    }
+    Post();
+}
+
 ProgressSnapshot QueuedProgress::snapshot() const
 {
     QMutexLocker lock(&mutex_);

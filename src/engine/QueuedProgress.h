@@ -32,6 +32,7 @@ public:
     void setMessage(const QString& text) override;
     void setRange(qint64 range) override;
     void step(qint64 count) override;
+    void stepPart(qint64 count, qint64 done, qint64 total) override;
 
     ProgressSnapshot snapshot() const;
 

@@ -2,14 +2,18 @@
 
 #include "engine/ChecksumCache.h"
 #include "engine/Descriptors.h"
+#include "engine/DiskReaders.h"
 #include "engine/KnownContents.h"
 #include "engine/DuplicateStages.h"
 #include "engine/Progress.h"
+#include "engine/ReadMeter.h"
+#include "engine/ReadPulse.h"
 #include "engine/Texts.h"
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
 #include <ctime>
+#include <unordered_set>
 
 namespace gemmary {
 
@@ -53,7 +57,8 @@ QString OutOfDescriptorsText(const QByteArray& path)
 
 SearchDriver::SearchDriver(const MountTable& mounts, ProgressSink& progress, SearchLog& log, const CancelFlag& cancel,
                            int threads)
-    : mounts_(mounts), progress_(progress), log_(log), cancel_(cancel), threads_(threads)
+    : mounts_(mounts), progress_(progress), log_(log), cancel_(cancel), threads_(threads),
+      readersPerSpinningDisk_(threads == 0 ? 1 : 0)
 {
 }
 
@@ -111,11 +116,23 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     }
     KnownContents* knownOrNone = known.keeping() ? &known : nullptr;
     progress_.setRange(qint64(candidates));
-    progress_.setMessage(Strings::Text(Strings::kLookingForDuplicates));
+    QString message = Strings::Text(Strings::kLookingForDuplicates);
+    progress_.setMessage(message);
 
     CountingLog log(log_);
     WorkerPool pool(threads_);
     DescriptorBudget descriptors(DescriptorBudget::Available());
+    ReadMeter meter;
+    DiskReaders disks;
+    if (readersPerSpinningDisk_ > 0) {
+        std::unordered_set<quint64> devices;
+        for (const auto& b : buckets)
+            for (const quint32 index : b)
+                devices.insert(records[index].id.device);
+        const std::vector<quint64> list(devices.begin(), devices.end());
+        disks.Limit(list, readersPerSpinningDisk_, sysRoot_);
+    }
+    const ReadSetup reading{&meter, disks.spinningDisks() > 0 ? &disks : nullptr};
     for (std::size_t next = 0; next < buckets.size();) {
         if (cancel_.isCancelled())
             break;
@@ -130,8 +147,12 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
             batch.push_back(std::move(buckets[next++]));
         }
 
-        auto alive = SplitByFirstBlock(records, batch, pool, descriptors, cancel_, log, knownOrNone);
-        alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log, knownOrNone);
+        std::vector<Bucket> alive;
+        {
+            const ReadPulse pulse(progress_, meter, qint64(files), bytes, message, pulseInterval_);
+            alive = SplitByFirstBlock(records, batch, pool, descriptors, cancel_, log, knownOrNone, reading);
+            alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log, knownOrNone, reading);
+        }
         if (cancel_.isCancelled())
             break; // this batch's groups may be incomplete
         for (const Bucket& group : FormGroups(records, std::move(alive))) {
@@ -143,8 +164,10 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
             result.duplicateBytes += g.size().bytes * qint64(group.size() - 1);
         }
         progress_.step(qint64(files));
-        if (result.duplicateCount > 0)
-            progress_.setMessage(FoundDuplicatesText(result.duplicateCount, result.duplicateBytes));
+        if (result.duplicateCount > 0) {
+            message = FoundDuplicatesText(result.duplicateCount, result.duplicateBytes);
+            progress_.setMessage(message);
+        }
     }
     // What was learnt holds whether or not the search ran to its end.
     if (known.keeping())

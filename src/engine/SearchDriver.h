@@ -54,7 +54,8 @@ QString OutOfDescriptorsText(const QByteArray& path);
 
 class SearchDriver {
 public:
-    // `threads` 0 = one per processor this process may use.
+    // `threads` 0 = one per processor this process may use, and one reader at a time per spinning
+    // disk; a count given is taken as it is, for every disk.
     SearchDriver(const MountTable& mounts, ProgressSink& progress, SearchLog& log, const CancelFlag& cancel,
                  int threads = 0);
 
@@ -71,6 +72,18 @@ public:
     static constexpr std::chrono::milliseconds kSettleTime{5000};
     void SetSettleTime(std::chrono::milliseconds time) { settleTime_ = time; }
 
+    // How often the bar and the message line move while a batch is read.
+    static constexpr std::chrono::milliseconds kPulseInterval{200};
+    void SetPulseInterval(std::chrono::milliseconds interval) { pulseInterval_ = interval; }
+
+    // Readers at once per spinning disk (0: no limit), and where sysfs is (tests give a tree of
+    // their own) to tell which disks spin.
+    void LimitSpinningDisks(int readers, const QByteArray& sysRoot = "/sys")
+    {
+        readersPerSpinningDisk_ = readers;
+        sysRoot_ = sysRoot;
+    }
+
 private:
     SearchResult RunStages(const SearchRequest& request);
     void KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes, const KnownContents& known,
@@ -81,6 +94,9 @@ private:
     SearchLog& log_;
     const CancelFlag& cancel_;
     int threads_;
+    int readersPerSpinningDisk_;
+    QByteArray sysRoot_ = "/sys";
+    std::chrono::milliseconds pulseInterval_ = kPulseInterval;
     std::size_t batchFiles_ = 4096;
     qint64 batchBytes_ = qint64(1) << 30;
     ChecksumCache* cache_ = nullptr;

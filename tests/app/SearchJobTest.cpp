@@ -14,8 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <semaphore>
+#include <unistd.h>
 
 namespace gemmary {
 namespace {
@@ -178,6 +180,40 @@ TEST(SearchJobTest, TheDialogShowsTheSearchTextsWhileItRuns)
     EXPECT_TRUE(modal);
     EXPECT_EQ(shown, looking);
     EXPECT_EQ(run.result.groups.size(), 1u);
+}
+
+TEST(SearchJobTest, TheDialogsBarMovesAndNamesTheFileDuringOneLongRead)
+{
+    TempTree tree;
+    // Three files of 384 MiB, all zeros but the last byte, that take no room: one batch whose
+    // only step comes after a long side-by-side read.
+    const qint64 size = qint64(384) << 20;
+    for (const char* name : {"a.img", "b.img", "c.img"}) {
+        const QByteArray path = tree.file(name, {});
+        ASSERT_EQ(::truncate(path.constData(), size), 0);
+    }
+    SearchJob job(nullptr);
+    job.SetPulseInterval(std::chrono::milliseconds(10));
+    std::vector<int> bars;
+    QStringList messages;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (CProgressDlg* dialog = job.progressDialog()) {
+            bars.push_back(dialog->barValue());
+            messages << dialog->message();
+        }
+    });
+    watch.start(2);
+    const SearchRun run = job.Run(SettingsFor(tree));
+    watch.stop();
+    ASSERT_EQ(run.result.groups.size(), 1u);
+    EXPECT_EQ(run.result.groups[0].files.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+    EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](int bar) { return bar > 0 && bar < 200; }))
+        << "the bar stood still during the read";
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const QString& m) {
+        return m.startsWith(QFile::decodeName(tree.path("a.img")) + QStringLiteral("  ("));
+    })) << "the file being read was never named";
 }
 
 TEST(SearchJobTest, CancelWhileCollectingGivesNoGroups)

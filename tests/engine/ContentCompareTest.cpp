@@ -1,5 +1,8 @@
 #include "engine/ContentCompare.h"
 
+#include "engine/Progress.h"
+#include "engine/ReadMeter.h"
+
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +39,24 @@ protected:
     TempTree tree;
     FileRecords records;
 };
+
+TEST_F(ContentCompareTest, CountsWhatItReadsAndACancelledComparisonSettlesNothing)
+{
+    const QByteArray a = Random(3 << 20, 7);
+    const std::vector<quint32> bucket{Add("a1", a), Add("a2", a)};
+    ReadMeter meter;
+    const CompareOutcome whole = CompareFiles(records, bucket, nullptr, &meter);
+    ASSERT_EQ(whole.classes.size(), 1u);
+    EXPECT_EQ(meter.bytes(), 2 * a.size());
+
+    CancelFlag cancel;
+    cancel.cancel();
+    ReadMeter stopped;
+    const CompareOutcome none = CompareFiles(records, bucket, nullptr, &stopped, &cancel);
+    EXPECT_TRUE(none.classes.empty());
+    EXPECT_TRUE(none.unreadable.empty());
+    EXPECT_EQ(stopped.bytes(), 0);
+}
 
 TEST_F(ContentCompareTest, SplitsIntoClassesOfIdenticalFilesWithTheirChecksums)
 {

@@ -1,5 +1,8 @@
 #include "engine/FileRecord.h"
 
+#include "engine/Progress.h"
+#include "engine/ReadMeter.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
@@ -287,6 +290,26 @@ TEST_F(FileRecordTest, SparseFileLargerThanFourGiB)
     ASSERT_TRUE(record.ComputeChecksums());
     EXPECT_EQ(record.checksum(), 294u);
     EXPECT_EQ(record.crc(), expectedCrc);
+}
+
+TEST_F(FileRecordTest, AReadIsCountedOnTheMeterAndStopsOnceCancelled)
+{
+    const QByteArray path = PathOf("big");
+    const qint64 size = qint64(96) << 20;
+    Write("big", "x");
+    ASSERT_EQ(::truncate(path.constData(), size), 0);
+    const ListedFile file = ListedFile::At(path);
+
+    ReadMeter meter;
+    ContentDigest digest;
+    ASSERT_EQ(ReadContentDigest(file, digest, &meter), ReadResult::Ok);
+    EXPECT_EQ(meter.bytes(), size);
+
+    CancelFlag cancel;
+    cancel.cancel();
+    ReadMeter stopped;
+    EXPECT_EQ(ReadContentDigest(file, digest, &stopped, &cancel), ReadResult::Failed);
+    EXPECT_LE(stopped.bytes(), kReadBufferSize); // not the file's 96 MiB
 }
 
 TEST_F(FileRecordTest, ReadFirstBlock)

@@ -2,13 +2,19 @@
 
 #include "engine/DuplicateStages.h"
 #include "engine/MountTable.h"
+#include "engine/PathText.h"
 #include "engine/Progress.h"
 #include "engine/Texts.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace gemmary {
 namespace {
@@ -273,6 +279,140 @@ TEST_F(SearchDriverTest, FilesChangedSinceTheWalkLeaveTheSearch)
         EXPECT_EQ(log.paths, (std::vector<QByteArray>{gone, grown, linked}));
         EXPECT_EQ(result.unreadableFiles, 3);
     }
+}
+
+} // namespace
+} // namespace gemmary
+
+namespace gemmary {
+namespace {
+
+// A file of `size` bytes that takes no room on the disk: all zeros but its last byte.
+void SparseFile(const QByteArray& path, qint64 size, char last)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, size), 0);
+    ASSERT_EQ(::pwrite(fd, &last, 1, size - 1), 1);
+    ::close(fd);
+}
+
+// Every call, in order, from whichever thread made it.
+class TimelineProgress final : public ProgressSink {
+public:
+    struct Call {
+        enum Kind { Message, Step, Part } kind;
+        QString message;
+        int bar;
+    };
+    void setMessage(const QString& text) override { Add(Call::Message, text); }
+    void setRange(qint64 range) override
+    {
+        std::lock_guard lock(mutex_);
+        model_.setRange(range);
+    }
+    void step(qint64 count) override
+    {
+        std::lock_guard lock(mutex_);
+        model_.step(count);
+        calls.push_back({Call::Step, {}, model_.barValue()});
+    }
+    void stepPart(qint64 count, qint64 done, qint64 total) override
+    {
+        std::lock_guard lock(mutex_);
+        model_.stepPart(count, done, total);
+        calls.push_back({Call::Part, {}, model_.barValue()});
+    }
+    std::vector<Call> calls; // read once the search is over
+
+private:
+    void Add(Call::Kind kind, const QString& text)
+    {
+        std::lock_guard lock(mutex_);
+        calls.push_back({kind, text, model_.barValue()});
+    }
+    std::mutex mutex_;
+    ProgressModel model_;
+};
+
+// Two files of 384 MiB that differ in their last byte only: one batch, one long side-by-side read.
+TEST(SearchDriverProgressTest, TheBarAndTheMessageMoveWhileOneLongReadRuns)
+{
+    TempTree tree;
+    const qint64 size = qint64(384) << 20;
+    tree.folder("big");
+    SparseFile(tree.path("big/a.img"), size, 'a');
+    SparseFile(tree.path("big/b.img"), size, 'b');
+    SparseFile(tree.path("big/c.img"), size, 'a');
+    MountTable mounts;
+    TimelineProgress progress;
+    NullLog log;
+    CancelFlag cancel;
+    SearchDriver driver(mounts, progress, log, cancel);
+    driver.SetPulseInterval(std::chrono::milliseconds(2));
+    const SearchResult result = driver.Run(SearchRequest{{tree.root()}, "*.*", FileFilter{}});
+    ASSERT_EQ(result.groups.size(), 1u);
+    EXPECT_EQ(result.groups[0].files.size(), 2u);
+
+    const auto& calls = progress.calls;
+    const auto firstStep = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
+        return c.kind == TimelineProgress::Call::Step;
+    });
+    ASSERT_NE(firstStep, calls.end());
+    EXPECT_EQ(firstStep->bar, 200);
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.kind == TimelineProgress::Call::Step; }),
+              1); // one batch: today's bar would stand still until its end
+    std::vector<int> bars;
+    bool named = false;
+    for (auto c = calls.begin(); c != firstStep; ++c) {
+        bars.push_back(c->bar);
+        named = named || (c->kind == TimelineProgress::Call::Message &&
+                          c->message.startsWith(DecodePath(tree.path("big/a.img")) + "  ("));
+    }
+    EXPECT_TRUE(named) << "the file being read was never named";
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+    EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](int bar) { return bar > 0 && bar < 200; }))
+        << "the bar did not move inside the read";
+    // The line after the batch is the search's own again.
+    const auto lastMessage = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) {
+        return c.kind == TimelineProgress::Call::Message;
+    });
+    EXPECT_EQ(lastMessage->message, FoundDuplicatesText(1, size));
+}
+
+// A fake sysfs that makes every device of the test's tree a spinning disk.
+class SpinningSysfs {
+public:
+    explicit SpinningSysfs(const QByteArray& onPath)
+    {
+        struct stat st {};
+        EXPECT_EQ(::stat(onPath.constData(), &st), 0);
+        sys.file("devices/block/sdz/queue/rotational", "1\n");
+        sys.symlink("../../devices/block/sdz",
+                    "dev/block/" + QByteArray::number(major(st.st_dev)) + ':' + QByteArray::number(minor(st.st_dev)));
+    }
+    QByteArray root() const { return sys.root().chopped(1); }
+
+private:
+    TempTree sys;
+};
+
+TEST_F(SearchDriverTest, OneReaderPerSpinningDiskFindsTheSameGroupsInTheSameOrder)
+{
+    for (int i = 0; i < 200; ++i)
+        tree.file("d" + QByteArray::number(i % 9) + "/f" + QByteArray::number(i),
+                  QByteArray(100 + (i % 6) * 9000, char('a' + i % 4)));
+    const SpinningSysfs sys(tree.root());
+    const auto search = [&](int readers) {
+        SearchDriver driver(mounts, progress, log, cancel, 8);
+        driver.SetBatchLimits(37, qint64(1) << 30);
+        driver.LimitSpinningDisks(readers, sys.root());
+        return Paths(driver.Run(SearchRequest{{tree.root()}, "*.*", FileFilter{}}));
+    };
+    const auto free = search(0);
+    EXPECT_FALSE(free.empty());
+    EXPECT_EQ(search(1), free);
+    EXPECT_EQ(Paths(Search()), free);
 }
 
 } // namespace
