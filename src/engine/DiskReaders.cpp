@@ -29,6 +29,14 @@ std::optional<QByteArray> FirstLine(const QByteArray& path)
     return file.readLine(64).trimmed();
 }
 
+// The virtio block driver cannot learn from the host whether the storage behind it spins, and says
+// "rotational" for every disk. The host queues requests of its own: several readers were 2-4x
+// faster than one on large files here, so such a disk is not held to one reader.
+bool IsVirtioDisk(const QByteArray& sysPath)
+{
+    return sysPath.contains("/virtio");
+}
+
 } // namespace
 
 struct DiskGate {
@@ -56,7 +64,7 @@ std::optional<BlockDisk> DiskOfDevice(quint64 device, const QByteArray& sysRoot)
     const std::optional<QByteArray> rotational = FirstLine(disk + "/queue/rotational");
     if (!rotational)
         return std::nullopt;
-    return BlockDisk{disk, *rotational == "1"};
+    return BlockDisk{disk, *rotational == "1" && !IsVirtioDisk(disk)};
 }
 
 void DiskReaders::Limit(std::span<const quint64> devices, int perSpinningDisk, const QByteArray& sysRoot)

@@ -28,6 +28,8 @@ public:
         Partition("devices/pci0/nvme/block/nvme0n1/nvme0n1p1", "259:1");
         Disk("devices/virtual/block/dm-0", "253:0", "1"); // a mapped device says for itself
         Disk("devices/pci0/ata2/block/sdb", "8:16", "1");
+        Disk("devices/pci0/0000:00:02.0/virtio1/block/vda", "254:0", "1"); // says so of every disk
+        Partition("devices/pci0/0000:00:02.0/virtio1/block/vda/vda1", "254:1");
         tree.folder("devices/pci0/broken/block/sdx"); // no queue: sysfs cannot tell
         tree.symlink("../../devices/pci0/broken/block/sdx", "dev/block/8:32");
     }
@@ -61,6 +63,7 @@ TEST(DiskReadersTest, SysfsTellsTheDiskUnderEachDevice)
         {Dev(8, 2), true, true, "/sda"},
         {Dev(259, 1), true, false, "/nvme0n1"},
         {Dev(253, 0), true, true, "/dm-0"},
+        {Dev(254, 1), true, false, "/vda"}, // a virtual disk: the flag tells nothing
         {Dev(8, 32), false, false, ""}, // no queue folder
         {Dev(8, 48), false, false, ""}, // not in sysfs
         {Dev(0, 42), false, false, ""}, // an anonymous device (network, tmpfs, subvolume)
