@@ -308,9 +308,9 @@ TEST_F(ChecksumCacheTest, RowsAreFoundOnlyUnderTheirWholeKeyAndPrunedWhenLongUns
 
     // `key` is seen again later; `other` is not, and goes once it has been unseen long enough.
     cache->SetToday(1000 + ChecksumCache::kKeepDays - 1);
-    cache->Store({}, {key.id});
+    cache->Store({}, {key});
     cache->SetToday(1000 + ChecksumCache::kKeepDays + 1);
-    cache->Store({}, {});
+    cache->Prune();
     EXPECT_EQ(find(key).has, KnownContent::Full);
     EXPECT_EQ(find(other).has, 0);
     EXPECT_TRUE(cache->note().isEmpty()) << cache->note().toStdString();
