@@ -38,6 +38,7 @@ struct KnownContent {
     ContentDigest digest;    // the whole contents, when `has & Full`
 };
 
+// One thread at a time may use it (it need not be the one that opened it).
 class ChecksumCache {
 public:
     // $XDG_CACHE_HOME/gemmary/checksums.sqlite (~/.cache when unset).
@@ -67,7 +68,9 @@ public:
     // In one short transaction: keeps `rows` (replacing what was kept of those files) and renews
     // the age of the rows under `seen`, files found again. A failure keeps nothing of it.
     void Store(std::vector<Row> rows, const std::vector<ContentKey>& seen);
-    // Removes the rows no search has seen for kKeepDays; the first call of a day does the work.
+    // Removes the rows whose age was not renewed for kKeepDays (a row seen again is renewed at
+    // most every kRenewDays, so it lives at least kKeepDays - kRenewDays after it was last seen).
+    // The first call of a day does the work.
     void Prune();
 
     // The first trouble met, as one line; empty while all went well.
