@@ -10,6 +10,8 @@ under WORK/cache:
     and a second search (full cache);
   - --cold (root only): the page cache is dropped before the second search, which must open no
     file of the tree; what it read from the disk is given from its rusage (blocks in).
+Bytes read through read calls (/proc/PID/io rchar: the files' contents and the cache's pages) are
+given for every search.
 Prints a Markdown table. The figures depend on the machine's load, printed beside them.
 """
 import argparse
@@ -54,19 +56,33 @@ def ensure_tree(work, count):
     return top
 
 
+def read_chars(pid):
+    """Bytes the finished (not yet reaped) process read through read calls, its cache's included."""
+    try:
+        with open("/proc/%d/io" % pid) as f:
+            for line in f:
+                if line.startswith("rchar:"):
+                    return int(line.split()[1])
+    except OSError:
+        pass
+    return -1
+
+
 def run_with_usage(cmd, env):
-    """Wall time, peak memory (KiB), blocks read from the disk (512 B units), output."""
+    """Wall time, peak memory (KiB), blocks read from the disk (512 B units), bytes read."""
     start = time.monotonic()
     pid = os.fork()
     if pid == 0:
         fd = os.open(os.devnull, os.O_WRONLY)
         os.dup2(fd, 1)
         os.execve(cmd[0], cmd, env)
-    _, status, usage = os.wait4(pid, 0)
+    os.waitid(os.P_PID, pid, os.WEXITED | os.WNOWAIT)
     elapsed = time.monotonic() - start
+    chars = read_chars(pid)
+    _, status, usage = os.wait4(pid, 0)
     if status != 0:
         sys.exit("failed: " + " ".join(cmd))
-    return elapsed, usage.ru_maxrss, usage.ru_inblock
+    return elapsed, usage.ru_maxrss, usage.ru_inblock, chars
 
 
 def drop_caches():
@@ -133,11 +149,12 @@ def main():
     print("tree: %d files; cache file %.0f MB; load average %.1f at the start, %.1f at the end; %d processors"
           % (args.files, os.path.getsize(cache_file) / 1e6, load, os.getloadavg()[0], os.cpu_count()))
     print()
-    print("| search | wall s (best of %d) | x first | peak MB | read from disk MB |" % args.runs)
-    print("|---|---|---|---|---|")
+    print("| search | wall s (best of %d) | x first | peak MB | read MB (all reads) | read from disk MB |" % args.runs)
+    print("|---|---|---|---|---|---|")
     first = rows[1][1][0]
-    for name, (wall, rss, blocks) in rows:
-        print("| %s | %.2f | %.2f | %.0f | %.1f |" % (name, wall, wall / first, rss / 1024, blocks * 512 / 1e6))
+    for name, (wall, rss, blocks, chars) in rows:
+        print("| %s | %.2f | %.2f | %.0f | %.1f | %.1f |"
+              % (name, wall, wall / first, rss / 1024, chars / 1e6, blocks * 512 / 1e6))
     if shutil.which("strace"):
         print()
         print("files of the tree opened by a second search: %d" % opened_files(args.cli, top, env))

@@ -20,21 +20,25 @@ namespace gemmary {
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
+// 2: rows in (size, device, inode) order. Caches of an earlier layout are emptied, not read.
+constexpr int kSchemaVersion = 2;
 // Another search writing at the same moment is waited for this long, then the cache is passed by.
 constexpr int kBusyMilliseconds = 250;
-// Below this many files a search asks for each; above, one pass over the whole table is cheaper.
-constexpr std::size_t kScanThreshold = 20000;
 
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS contents("
-                            " device INTEGER NOT NULL, inode INTEGER NOT NULL,"
-                            " size INTEGER NOT NULL, mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,"
+                            " size INTEGER NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
+                            " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,"
                             " has INTEGER NOT NULL, first_block INTEGER NOT NULL,"
                             " crc INTEGER NOT NULL, sum INTEGER NOT NULL, sha256 BLOB NOT NULL,"
                             " used INTEGER NOT NULL, seal INTEGER NOT NULL,"
-                            " PRIMARY KEY(device, inode)) WITHOUT ROWID";
+                            " PRIMARY KEY(size, device, inode)) WITHOUT ROWID;"
+                            "CREATE TABLE IF NOT EXISTS facts(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID";
 
-const char* const kColumns = "device, inode, size, mtime, ctime, has, first_block, crc, sum, sha256";
+// The table's order: SQLite compares integers as signed numbers.
+auto OrderOf(const ContentKey& key)
+{
+    return std::make_tuple(key.size.bytes, qint64(key.id.device), qint64(key.id.inode));
+}
 
 // A CRC-32 over a row's key and values, so that a row damaged inside a readable page is
 // recognised and passed over rather than believed.
@@ -121,7 +125,8 @@ bool PrepareFile(const QByteArray& file, QString& why)
 int OpenDatabase(const QByteArray& file, sqlite3*& db, bool& readOnly, QString& why)
 {
     db = nullptr;
-    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // One thread at a time uses the connection (see CacheTraffic.h): SQLite's own locks are not needed.
+    int rc = sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_NOMUTEX, nullptr);
     const auto fail = [&](int code) {
         why = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
         sqlite3_close_v2(db);
@@ -144,21 +149,20 @@ int OpenDatabase(const QByteArray& file, sqlite3*& db, bool& readOnly, QString& 
             return fail(rc);
         version = sqlite3_column_int(stmt.get(), 0);
     }
-    if (version != 0 && version != kSchemaVersion)
-        return fail(SQLITE_NOTADB); // another layout: started afresh
+    if (version > kSchemaVersion)
+        return fail(SQLITE_NOTADB); // a layout this program does not know: started afresh
     if (readOnly)
         return version == kSchemaVersion ? SQLITE_OK : fail(SQLITE_READONLY);
-    // A cache loses nothing of value when the machine stops: synchronous=NORMAL in WAL mode is
-    // consistent, if not durable.
-    if ((rc = Exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK || (rc = Exec(db, "PRAGMA synchronous=NORMAL")) != SQLITE_OK)
+    // Only a cache: a write lost when the machine stops costs a read, never a wrong group, since
+    // every row carries its seal and whole key. A damaged file is started afresh. So no syncs.
+    if ((rc = Exec(db, "PRAGMA journal_mode=WAL")) != SQLITE_OK || (rc = Exec(db, "PRAGMA synchronous=OFF")) != SQLITE_OK)
         return fail(rc);
-    // A million rows take some 100 MB; a larger page cache than the default 2 MB keeps writing
-    // them from going back to the disk for every page.
-    Exec(db, "PRAGMA cache_size=-32768");
-    if (version == 0) {
-        if ((rc = Exec(db, kSchema)) != SQLITE_OK)
+    if (version != kSchemaVersion) {
+        // An earlier layout's rows are of no use: they go, quietly.
+        if ((rc = Exec(db, "DROP TABLE IF EXISTS contents")) != SQLITE_OK || (rc = Exec(db, kSchema)) != SQLITE_OK)
             return fail(rc);
-        if ((rc = Exec(db, "PRAGMA user_version=1")) != SQLITE_OK)
+        const QByteArray setVersion = "PRAGMA user_version=" + QByteArray::number(kSchemaVersion);
+        if ((rc = Exec(db, setVersion.constData())) != SQLITE_OK)
             return fail(rc);
     }
     return SQLITE_OK;
@@ -214,15 +218,10 @@ ChecksumCache::ChecksumCache(sqlite3* db, QString file)
 
 ChecksumCache::~ChecksumCache()
 {
-    EndWriting();
-    sqlite3_close_v2(db_);
-}
-
-void ChecksumCache::EndWriting()
-{
+    sqlite3_finalize(find_);
     sqlite3_finalize(insert_);
-    sqlite3_finalize(touch_);
-    insert_ = touch_ = nullptr;
+    sqlite3_finalize(renew_);
+    sqlite3_close_v2(db_);
 }
 
 void ChecksumCache::Fail(const char* doing)
@@ -231,7 +230,10 @@ void ChecksumCache::Fail(const char* doing)
         return;
     const int code = sqlite3_errcode(db_);
     const QString message = QString::fromUtf8(sqlite3_errmsg(db_));
-    EndWriting();
+    sqlite3_finalize(find_);
+    sqlite3_finalize(insert_);
+    sqlite3_finalize(renew_);
+    find_ = insert_ = renew_ = nullptr;
     sqlite3_close_v2(db_); // rolls back what was being written
     db_ = nullptr;
     if (Damaged(code)) {
@@ -242,185 +244,159 @@ void ChecksumCache::Fail(const char* doing)
     note_ = QStringLiteral("the checksum cache %1 is not used: %2 (%3)").arg(file_, message, QString::fromLatin1(doing));
 }
 
+// Columns: device, inode, mtime, ctime, has, first_block, crc, sum, sha256, seal, used.
 bool ChecksumCache::ReadRow(sqlite3_stmt* stmt, const ContentKey& wanted, KnownContent& out) const
 {
     ContentKey key;
     key.id = FileId{quint64(sqlite3_column_int64(stmt, 0)), quint64(sqlite3_column_int64(stmt, 1))};
-    key.size = FileSize{sqlite3_column_int64(stmt, 2)};
-    key.writeTime = FileTime{sqlite3_column_int64(stmt, 3)};
-    key.changeTime = FileTime{sqlite3_column_int64(stmt, 4)};
+    key.size = wanted.size; // the row was asked for by its size
+    key.writeTime = FileTime{sqlite3_column_int64(stmt, 2)};
+    key.changeTime = FileTime{sqlite3_column_int64(stmt, 3)};
     if (!(key == wanted))
         return false;
     KnownContent found;
-    found.has = quint8(sqlite3_column_int(stmt, 5) & (KnownContent::FirstBlock | KnownContent::Full));
-    found.firstBlock = quint32(sqlite3_column_int64(stmt, 6));
-    found.digest.crc = quint32(sqlite3_column_int64(stmt, 7));
-    found.digest.checksum = quint32(sqlite3_column_int64(stmt, 8));
-    if (sqlite3_column_bytes(stmt, 9) != 32)
+    found.has = quint8(sqlite3_column_int(stmt, 4) & (KnownContent::FirstBlock | KnownContent::Full));
+    found.firstBlock = quint32(sqlite3_column_int64(stmt, 5));
+    found.digest.crc = quint32(sqlite3_column_int64(stmt, 6));
+    found.digest.checksum = quint32(sqlite3_column_int64(stmt, 7));
+    const int shaBytes = sqlite3_column_bytes(stmt, 8);
+    if (found.has & KnownContent::Full) {
+        if (shaBytes != 32)
+            return false;
+        std::memcpy(found.digest.sha256.data(), sqlite3_column_blob(stmt, 8), 32);
+    } else if (shaBytes != 0) {
         return false;
-    std::memcpy(found.digest.sha256.data(), sqlite3_column_blob(stmt, 9), 32);
-    if (sqlite3_column_int64(stmt, 10) != SealOf(key, found) || found.has == 0)
+    }
+    if (sqlite3_column_int64(stmt, 9) != SealOf(key, found) || found.has == 0)
         return false;
-    found.usedToday = sqlite3_column_int64(stmt, 11) == today_;
+    const qint64 used = sqlite3_column_int64(stmt, 10);
+    found.usedLately = used <= today_ && used > today_ - kRenewDays;
     out = found;
     return true;
-}
-
-void ChecksumCache::Find(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
-                         const std::function<void(std::size_t, const KnownContent&)>& found)
-{
-    if (!db_ || count == 0)
-        return;
-    if (count < kScanThreshold)
-        FindOneByOne(count, keyOf, found);
-    else
-        FindByScan(count, keyOf, found);
-}
-
-void ChecksumCache::FindOneByOne(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
-                                 const std::function<void(std::size_t, const KnownContent&)>& found)
-{
-    const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal, used FROM contents WHERE device = ?1 AND inode = ?2";
-    Statement stmt(db_, sql.constData());
-    if (!stmt)
-        return Fail("reading");
-    KnownContent content;
-    for (std::size_t k = 0; k < count; ++k) {
-        const ContentKey key = keyOf(k);
-        sqlite3_bind_int64(stmt.get(), 1, qint64(key.id.device));
-        sqlite3_bind_int64(stmt.get(), 2, qint64(key.id.inode));
-        const int rc = sqlite3_step(stmt.get());
-        if (rc == SQLITE_ROW && ReadRow(stmt.get(), key, content))
-            found(k, content);
-        else if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-            return Fail("reading");
-        sqlite3_reset(stmt.get());
-    }
-}
-
-void ChecksumCache::FindByScan(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
-                               const std::function<void(std::size_t, const KnownContent&)>& found)
-{
-    // A merge of the table, which SQLite keeps in key order (as signed numbers), with the files
-    // sorted the same way.
-    using Identity = std::tuple<qint64, qint64>;
-    // Each file's identity once, sorted: asking for keys inside the sort would cost a call per
-    // comparison.
-    struct Wanted {
-        Identity identity;
-        quint32 k;
-    };
-    std::vector<Wanted> order(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const FileId id = keyOf(k).id;
-        order[k] = Wanted{Identity(qint64(id.device), qint64(id.inode)), quint32(k)};
-    }
-    std::sort(order.begin(), order.end(), [](const Wanted& a, const Wanted& b) { return a.identity < b.identity; });
-
-    const QByteArray sql = QByteArray("SELECT ") + kColumns + ", seal, used FROM contents ORDER BY device, inode";
-    Statement stmt(db_, sql.constData());
-    if (!stmt)
-        return Fail("reading");
-    std::size_t next = 0;
-    int rc = SQLITE_ROW;
-    KnownContent content;
-    while (next < order.size() && (rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
-        const Identity row(sqlite3_column_int64(stmt.get(), 0), sqlite3_column_int64(stmt.get(), 1));
-        while (next < order.size() && order[next].identity < row)
-            ++next;
-        // Two files of one identity are made one record before the search asks; each gets the row.
-        for (std::size_t k = next; k < order.size() && order[k].identity == row; ++k)
-            if (ReadRow(stmt.get(), keyOf(order[k].k), content))
-                found(order[k].k, content);
-    }
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
-        Fail("reading");
-}
-
-void ChecksumCache::Begin()
-{
-    if (!db_ || sqlite3_db_readonly(db_, "main") == 1)
-        return;
-    if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
-        return Fail("writing");
-    const QByteArray insert = QByteArray("INSERT OR REPLACE INTO contents(") + kColumns +
-                              ", used, seal) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)";
-    // Rows found again live on; one write per row and day at most.
-    const char* const touch = "UPDATE contents SET used = ?3 WHERE device = ?1 AND inode = ?2 AND used <> ?3";
-    if (sqlite3_prepare_v2(db_, insert.constData(), -1, &insert_, nullptr) != SQLITE_OK ||
-        sqlite3_prepare_v2(db_, touch, -1, &touch_, nullptr) != SQLITE_OK)
-        Fail("writing");
-}
-
-void ChecksumCache::Put(const ContentKey& key, const KnownContent& content)
-{
-    if (!insert_)
-        return;
-    sqlite3_stmt* s = insert_;
-    sqlite3_bind_int64(s, 1, qint64(key.id.device));
-    sqlite3_bind_int64(s, 2, qint64(key.id.inode));
-    sqlite3_bind_int64(s, 3, key.size.bytes);
-    sqlite3_bind_int64(s, 4, key.writeTime.ticks);
-    sqlite3_bind_int64(s, 5, key.changeTime.ticks);
-    sqlite3_bind_int(s, 6, content.has);
-    sqlite3_bind_int64(s, 7, content.firstBlock);
-    sqlite3_bind_int64(s, 8, content.digest.crc);
-    sqlite3_bind_int64(s, 9, content.digest.checksum);
-    sqlite3_bind_blob(s, 10, content.digest.sha256.data(), 32, SQLITE_STATIC);
-    sqlite3_bind_int64(s, 11, today_);
-    sqlite3_bind_int64(s, 12, SealOf(key, content));
-    const int rc = sqlite3_step(s);
-    sqlite3_reset(s);
-    if (rc != SQLITE_DONE)
-        Fail("writing");
-}
-
-void ChecksumCache::Touch(FileId id)
-{
-    if (!touch_)
-        return;
-    sqlite3_bind_int64(touch_, 1, qint64(id.device));
-    sqlite3_bind_int64(touch_, 2, qint64(id.inode));
-    sqlite3_bind_int64(touch_, 3, today_);
-    const int rc = sqlite3_step(touch_);
-    sqlite3_reset(touch_);
-    if (rc != SQLITE_DONE)
-        Fail("writing");
-}
-
-void ChecksumCache::Commit()
-{
-    if (!insert_)
-        return;
-    EndWriting();
-    Statement prune(db_, "DELETE FROM contents WHERE used < ?1 OR used > ?2");
-    if (!prune)
-        return Fail("writing");
-    sqlite3_bind_int64(prune.get(), 1, today_ - kKeepDays);
-    sqlite3_bind_int64(prune.get(), 2, today_ + 1); // stamped by a clock that was set back since
-    if (sqlite3_step(prune.get()) != SQLITE_DONE)
-        return Fail("writing");
-    if (Exec(db_, "COMMIT") != SQLITE_OK)
-        return Fail("writing");
 }
 
 void ChecksumCache::Find(std::vector<Lookup>& items)
 {
     for (Lookup& item : items)
         item.found = KnownContent{};
-    Find(
-        items.size(), [&](std::size_t k) { return items[k].key; },
-        [&](std::size_t k, const KnownContent& content) { items[k].found = content; });
+    if (!db_ || items.empty())
+        return;
+    if (!find_ && sqlite3_prepare_v3(db_,
+                                     "SELECT device, inode, mtime, ctime, has, first_block, crc, sum, sha256, seal, used"
+                                     " FROM contents WHERE size = ?1 ORDER BY device, inode",
+                                     -1, SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK)
+        return Fail("reading");
+    // A merge of the items, in the table's order, with the rows of each of their sizes.
+    std::vector<quint32> order(items.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = quint32(k);
+    std::sort(order.begin(), order.end(),
+              [&](quint32 a, quint32 b) { return OrderOf(items[a].key) < OrderOf(items[b].key); });
+    for (std::size_t begin = 0; begin < order.size();) {
+        const FileSize size = items[order[begin]].key.size;
+        std::size_t end = begin + 1;
+        while (end < order.size() && items[order[end]].key.size == size)
+            ++end;
+        sqlite3_bind_int64(find_, 1, size.bytes);
+        int rc = SQLITE_ROW;
+        for (std::size_t next = begin; next < end && (rc = sqlite3_step(find_)) == SQLITE_ROW;) {
+            const auto row = std::make_tuple(size.bytes, sqlite3_column_int64(find_, 0), sqlite3_column_int64(find_, 1));
+            while (next < end && OrderOf(items[order[next]].key) < row)
+                ++next;
+            // Two files of one identity are made one record before the search asks; each gets the row.
+            for (std::size_t k = next; k < end && OrderOf(items[order[k]].key) == row; ++k)
+                ReadRow(find_, items[order[k]].key, items[order[k]].found);
+        }
+        sqlite3_reset(find_);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return Fail("reading");
+        begin = end;
+    }
 }
 
-void ChecksumCache::Store(const std::vector<Row>& rows, const std::vector<FileId>& seen)
+void ChecksumCache::Store(std::vector<Row> rows, const std::vector<ContentKey>& seen)
 {
-    Begin();
-    for (const Row& row : rows)
-        Put(row.key, row.content);
-    for (const FileId& id : seen)
-        Touch(id);
-    Commit();
+    if (!db_ || sqlite3_db_readonly(db_, "main") == 1 || (rows.empty() && seen.empty()))
+        return;
+    if (!insert_ &&
+        (sqlite3_prepare_v3(db_,
+                            "INSERT OR REPLACE INTO contents(size, device, inode, mtime, ctime, has, first_block, crc,"
+                            " sum, sha256, used, seal) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+                            -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK ||
+         sqlite3_prepare_v3(db_, "UPDATE contents SET used = ?4 WHERE size = ?1 AND device = ?2 AND inode = ?3", -1,
+                            SQLITE_PREPARE_PERSISTENT, &renew_, nullptr) != SQLITE_OK))
+        return Fail("writing");
+    // In the table's order, so that the rows fill page after page.
+    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return OrderOf(a.key) < OrderOf(b.key); });
+    if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return Fail("writing");
+    static const Sha256Digest kNoDigest{};
+    for (Row& row : rows) {
+        KnownContent& c = row.content;
+        if (!(c.has & KnownContent::Full))
+            c.digest = ContentDigest{}; // only what the row claims to know is sealed
+        sqlite3_stmt* s = insert_;
+        sqlite3_bind_int64(s, 1, row.key.size.bytes);
+        sqlite3_bind_int64(s, 2, qint64(row.key.id.device));
+        sqlite3_bind_int64(s, 3, qint64(row.key.id.inode));
+        sqlite3_bind_int64(s, 4, row.key.writeTime.ticks);
+        sqlite3_bind_int64(s, 5, row.key.changeTime.ticks);
+        sqlite3_bind_int(s, 6, c.has);
+        sqlite3_bind_int64(s, 7, c.firstBlock);
+        sqlite3_bind_int64(s, 8, c.digest.crc);
+        sqlite3_bind_int64(s, 9, c.digest.checksum);
+        if (c.has & KnownContent::Full)
+            sqlite3_bind_blob(s, 10, c.digest.sha256.data(), 32, SQLITE_STATIC);
+        else
+            sqlite3_bind_blob(s, 10, kNoDigest.data(), 0, SQLITE_STATIC);
+        sqlite3_bind_int64(s, 11, today_);
+        sqlite3_bind_int64(s, 12, SealOf(row.key, c));
+        const int rc = sqlite3_step(s);
+        sqlite3_reset(s);
+        if (rc != SQLITE_DONE)
+            return Fail("writing");
+    }
+    for (const ContentKey& key : seen) {
+        sqlite3_bind_int64(renew_, 1, key.size.bytes);
+        sqlite3_bind_int64(renew_, 2, qint64(key.id.device));
+        sqlite3_bind_int64(renew_, 3, qint64(key.id.inode));
+        sqlite3_bind_int64(renew_, 4, today_);
+        const int rc = sqlite3_step(renew_);
+        sqlite3_reset(renew_);
+        if (rc != SQLITE_DONE)
+            return Fail("writing");
+    }
+    if (Exec(db_, "COMMIT") != SQLITE_OK)
+        return Fail("writing");
+}
+
+void ChecksumCache::Prune()
+{
+    if (!db_ || sqlite3_db_readonly(db_, "main") == 1)
+        return;
+    {
+        Statement last(db_, "SELECT value FROM facts WHERE name = 'pruned'");
+        if (!last)
+            return Fail("reading");
+        const int rc = sqlite3_step(last.get());
+        if (rc == SQLITE_ROW && sqlite3_column_int64(last.get(), 0) == today_)
+            return;
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            return Fail("reading");
+    }
+    if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return Fail("writing");
+    Statement prune(db_, "DELETE FROM contents WHERE used < ?1 OR used > ?2");
+    Statement mark(db_, "INSERT OR REPLACE INTO facts(name, value) VALUES('pruned', ?1)");
+    if (!prune || !mark)
+        return Fail("writing");
+    sqlite3_bind_int64(prune.get(), 1, today_ - kKeepDays);
+    sqlite3_bind_int64(prune.get(), 2, today_ + 1); // stamped by a clock that was set back since
+    sqlite3_bind_int64(mark.get(), 1, today_);
+    if (sqlite3_step(prune.get()) != SQLITE_DONE || sqlite3_step(mark.get()) != SQLITE_DONE)
+        return Fail("writing");
+    if (Exec(db_, "COMMIT") != SQLITE_OK)
+        return Fail("writing");
 }
 
 } // namespace gemmary

@@ -2,8 +2,8 @@
 // What earlier searches computed of files' contents, kept in an SQLite file so that a search of
 // unchanged files reads none of them again.
 //
-// A row belongs to one file identity (device, inode) and holds the size, modification time and
-// change time the file had when it was read: a file that differs in any of them is read afresh.
+// A row belongs to one file identity (device, inode) at one size and holds the modification and
+// change times the file had when it was read: a file that differs in any of them is read afresh.
 // The cache is never needed: a file that cannot be opened, is damaged, locked or on a full disk
 // turns it off for the rest of the search with a one-line note, and the search goes on reading.
 
@@ -11,7 +11,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,11 +33,12 @@ struct ContentKey {
 struct KnownContent {
     enum Has : quint8 { FirstBlock = 1, Full = 2 };
     quint8 has = 0;
-    bool usedToday = false; // found in a row already marked as used today: no need to touch it
-    quint32 firstBlock = 0; // CRC-32 of the first block (files larger than a small file)
-    ContentDigest digest;   // the whole contents, when `has & Full`
+    bool usedLately = false; // its row's age was set lately: no need to set it again
+    quint32 firstBlock = 0;  // CRC-32 of the first block (files larger than a small file)
+    ContentDigest digest;    // the whole contents, when `has & Full`
 };
 
+// One thread at a time may use it (it need not be the one that opened it).
 class ChecksumCache {
 public:
     // $XDG_CACHE_HOME/gemmary/checksums.sqlite (~/.cache when unset).
@@ -52,30 +52,26 @@ public:
     ChecksumCache(const ChecksumCache&) = delete;
     ChecksumCache& operator=(const ChecksumCache&) = delete;
 
-    // For each of `count` files, in any order: calls `found(k, content)` when the cache holds
-    // the file under exactly `keyOf(k)`. Keys are asked for as needed, never all held at once.
-    void Find(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
-              const std::function<void(std::size_t, const KnownContent&)>& found);
-
-    // Writing, in one transaction: Begin, any number of Put (replaces what is kept of a file)
-    // and Touch (a file seen again, whose row lives on), then Commit, which also prunes the rows
-    // no search has seen for kKeepDays. A failure ends the writing and keeps nothing of it.
-    void Begin();
-    void Put(const ContentKey& key, const KnownContent& content);
-    void Touch(FileId id);
-    void Commit();
-
-    // The same, for a few files at once.
+    // Rows are kept in the order of (size, device, inode), the order in which a search asks for
+    // its files: a search reads and writes the table front to back, not page by random page.
     struct Lookup {
         ContentKey key;
         KnownContent found; // has == 0 when the cache knows nothing under this exact key
     };
+    // Fills in `found` for each item, in any order; fastest for files of a few sizes.
     void Find(std::vector<Lookup>& items);
+
     struct Row {
         ContentKey key;
         KnownContent content;
     };
-    void Store(const std::vector<Row>& rows, const std::vector<FileId>& seen);
+    // In one short transaction: keeps `rows` (replacing what was kept of those files) and renews
+    // the age of the rows under `seen`, files found again. A failure keeps nothing of it.
+    void Store(std::vector<Row> rows, const std::vector<ContentKey>& seen);
+    // Removes the rows whose age was not renewed for kKeepDays (a row seen again is renewed at
+    // most every kRenewDays, so it lives at least kKeepDays - kRenewDays after it was last seen).
+    // The first call of a day does the work.
+    void Prune();
 
     // The first trouble met, as one line; empty while all went well.
     const QString& note() const { return note_; }
@@ -84,21 +80,20 @@ public:
     // Days since the epoch, for the age of rows (tests move it).
     void SetToday(qint64 day) { today_ = day; }
     static constexpr qint64 kKeepDays = 60;
+    // A row found again has its age renewed once in this many days, not at every search: on the
+    // first search of a day, renewing a million rows would cost as much as writing them.
+    static constexpr qint64 kRenewDays = 7;
 
 private:
     ChecksumCache(sqlite3* db, QString file);
-    bool Prepare();
     void Fail(const char* doing);
-    void EndWriting();
-    void FindOneByOne(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
-                      const std::function<void(std::size_t, const KnownContent&)>& found);
-    void FindByScan(std::size_t count, const std::function<ContentKey(std::size_t)>& keyOf,
-                    const std::function<void(std::size_t, const KnownContent&)>& found);
     bool ReadRow(sqlite3_stmt* stmt, const ContentKey& wanted, KnownContent& out) const;
 
     sqlite3* db_ = nullptr;
-    sqlite3_stmt* insert_ = nullptr; // while writing
-    sqlite3_stmt* touch_ = nullptr;
+    // Prepared once: a search asks thousands of times.
+    sqlite3_stmt* find_ = nullptr;
+    sqlite3_stmt* insert_ = nullptr;
+    sqlite3_stmt* renew_ = nullptr;
     QString file_;
     QString note_;
     qint64 today_ = 0;

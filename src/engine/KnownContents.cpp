@@ -2,12 +2,13 @@
 
 namespace gemmary {
 
-KnownContents::KnownContents(std::size_t recordCount, const std::vector<quint32>& candidates)
+KnownContents::KnownContents(std::size_t recordCount) : slotOf_(recordCount, kNone) {}
+
+void KnownContents::Reset(const std::vector<quint32>& candidates)
 {
-    if (candidates.empty())
-        return;
-    slotOf_.assign(recordCount, kNone);
-    slots_.resize(candidates.size());
+    for (const Slot& slot : slots_)
+        slotOf_[slot.index] = kNone;
+    slots_.assign(candidates.size(), Slot{});
     for (std::size_t s = 0; s < candidates.size(); ++s) {
         slotOf_[candidates[s]] = quint32(s);
         slots_[s].index = candidates[s];

@@ -1,7 +1,8 @@
 #pragma once
-// What one search knows of its candidates' contents beyond their size: taken from the checksum
-// cache for files that did not change, or computed by the stages as they read. The stages consult
-// it to skip reads, and fill it so that the next search can.
+// What one search knows of a batch of candidates' contents beyond their size: taken from the
+// checksum cache for files that did not change, or computed by the stages as they read. The stages
+// consult it to skip reads, and fill it so that the next search can. One batch at a time, so that
+// a search of a million files does not hold what it knows of all of them.
 
 #include "engine/ChecksumCache.h"
 #include "engine/FileRecord.h"
@@ -14,10 +15,12 @@ class KnownContents {
 public:
     // Knows nothing and keeps nothing: a search without a cache.
     KnownContents() = default;
-    // Keeps what is learnt of `candidates` (record indices) among `recordCount` records.
-    KnownContents(std::size_t recordCount, const std::vector<quint32>& candidates);
+    // Keeps what is learnt of files among `recordCount` records, a batch of them at a time.
+    explicit KnownContents(std::size_t recordCount);
+    // Forgets the previous batch; `candidates` (record indices) are the files now asked about.
+    void Reset(const std::vector<quint32>& candidates);
 
-    bool keeping() const { return !slots_.empty(); }
+    bool keeping() const { return !slotOf_.empty(); }
     std::size_t size() const { return slots_.size(); }
 
     bool hasFull(quint32 index) const { return has(index, KnownContent::Full); }

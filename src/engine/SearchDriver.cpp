@@ -1,5 +1,6 @@
 #include "engine/SearchDriver.h"
 
+#include "engine/CacheTraffic.h"
 #include "engine/ChecksumCache.h"
 #include "engine/Descriptors.h"
 #include "engine/DiskReaders.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <optional>
 #include <unordered_set>
 
 namespace gemmary {
@@ -34,9 +36,24 @@ private:
     SearchLog& inner_;
 };
 
-ContentKey KeyOf(const FileRecord& record, FileTime changeTime)
+struct Batch {
+    std::vector<Bucket> buckets;
+    std::size_t files = 0;
+    qint64 bytes = 0;
+};
+
+// Buckets are in size order, so each batch's groups come after the previous batch's. A batch is
+// small enough for cancel and progress to come often, large enough for every thread.
+Batch TakeBatch(const FileRecords& records, std::vector<Bucket>& buckets, std::size_t& next, std::size_t maxFiles,
+                qint64 maxBytes)
 {
-    return ContentKey{record.id, record.size, record.writeTime, changeTime};
+    Batch batch;
+    while (next < buckets.size() && (batch.buckets.empty() || (batch.files < maxFiles && batch.bytes < maxBytes))) {
+        batch.files += buckets[next].size();
+        batch.bytes += records[buckets[next].front()].size.bytes * qint64(buckets[next].size());
+        batch.buckets.push_back(std::move(buckets[next++]));
+    }
+    return batch;
 }
 
 FileTime Now()
@@ -103,18 +120,11 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     std::size_t candidates = 0;
     for (const auto& b : buckets)
         candidates += b.size();
-    KnownContents known;
-    if (caching) {
-        std::vector<quint32> indices;
-        indices.reserve(candidates);
-        for (const auto& b : buckets)
-            indices.insert(indices.end(), b.begin(), b.end());
-        known = KnownContents(records.size(), indices);
-        cache_->Find(
-            indices.size(), [&](std::size_t k) { return KeyOf(records[indices[k]], changeTimes[indices[k]]); },
-            [&](std::size_t k, const KnownContent& content) { known.SetCached(indices[k], content); });
-    }
+    // What the cache knows is asked for, and what was learnt kept, batch by batch: the table is
+    // read and written in the order the batches come, and only one batch's worth is held.
+    KnownContents known = caching ? KnownContents(records.size()) : KnownContents();
     KnownContents* knownOrNone = known.keeping() ? &known : nullptr;
+    const FileTime settled{started.ticks - qint64(settleTime_.count()) * (FileTime::kTicksPerSecond / 1000)};
     progress_.setRange(qint64(candidates));
     QString message = Strings::Text(Strings::kLookingForDuplicates);
     progress_.setMessage(message);
@@ -133,78 +143,55 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
         disks.Limit(list, readersPerSpinningDisk_, sysRoot_);
     }
     const ReadSetup reading{&meter, disks.spinningDisks() > 0 ? &disks : nullptr};
-    for (std::size_t next = 0; next < buckets.size();) {
+    std::optional<CacheTraffic> cacheTraffic;
+    if (knownOrNone)
+        cacheTraffic.emplace(*cache_, records, changeTimes);
+    std::size_t next = 0;
+    Batch batch = TakeBatch(records, buckets, next, batchFiles_, batchBytes_);
+    if (cacheTraffic)
+        cacheTraffic->Ask(batch.buckets);
+    while (!batch.buckets.empty()) {
         if (cancel_.isCancelled())
             break;
-        // Buckets are in size order, so each batch's groups come after the previous batch's. A batch
-        // is small enough for cancel and progress to come often, large enough for every thread.
-        std::vector<Bucket> batch;
-        std::size_t files = 0;
-        qint64 bytes = 0;
-        while (next < buckets.size() && (batch.empty() || (files < batchFiles_ && bytes < batchBytes_))) {
-            files += buckets[next].size();
-            bytes += records[buckets[next].front()].size.bytes * qint64(buckets[next].size());
-            batch.push_back(std::move(buckets[next++]));
-        }
+        if (cacheTraffic)
+            cacheTraffic->Answer(known);
+        Batch following = TakeBatch(records, buckets, next, batchFiles_, batchBytes_);
+        if (cacheTraffic && !following.buckets.empty())
+            cacheTraffic->Ask(following.buckets); // looked up while this batch is read
 
         std::vector<Bucket> alive;
         {
-            const ReadPulse pulse(progress_, meter, qint64(files), bytes, message, pulseInterval_);
-            alive = SplitByFirstBlock(records, batch, pool, descriptors, cancel_, log, knownOrNone, reading);
+            const ReadPulse pulse(progress_, meter, qint64(batch.files), batch.bytes, message, pulseInterval_);
+            alive = SplitByFirstBlock(records, batch.buckets, pool, descriptors, cancel_, log, knownOrNone, reading);
             alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log, knownOrNone, reading);
         }
+        // What was learnt holds whether or not the batch ran to its end.
+        if (cacheTraffic)
+            cacheTraffic->Keep(known, settled);
         if (cancel_.isCancelled())
             break; // this batch's groups may be incomplete
         for (const Bucket& group : FormGroups(records, std::move(alive))) {
             DuplicateGroup& g = result.groups.emplace_back();
             g.files.reserve(group.size());
             for (const quint32 index : group)
-                g.files.push_back(std::move(records[index])); // the cache key (id, size, times) stays
+                g.files.push_back(std::move(records[index]));
             result.duplicateCount += qint32(group.size() - 1);
             result.duplicateBytes += g.size().bytes * qint64(group.size() - 1);
         }
-        progress_.step(qint64(files));
+        progress_.step(qint64(batch.files));
         if (result.duplicateCount > 0) {
             message = FoundDuplicatesText(result.duplicateCount, result.duplicateBytes);
             progress_.setMessage(message);
         }
+        batch = std::move(following);
     }
-    // What was learnt holds whether or not the search ran to its end.
-    if (known.keeping())
-        KeepInCache(records, changeTimes, known, started);
+    if (cacheTraffic && !cancel_.isCancelled())
+        cacheTraffic->Prune();
+    cacheTraffic.reset(); // the cache's writing is done before its note is read
     result.unreadableFiles = log.count;
     if (cancel_.isCancelled())
         result.outcome = SearchResult::Outcome::CancelledWhileScanning;
     return result;
-}
-
-void SearchDriver::KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes,
-                               const KnownContents& known, FileTime started)
-{
-    const FileTime settled{started.ticks - qint64(settleTime_.count()) * (FileTime::kTicksPerSecond / 1000)};
-    // In the table's order, so that writing a million rows fills page after page.
-    const auto& slots = known.slots();
-    std::vector<quint32> order(slots.size());
-    for (std::size_t s = 0; s < order.size(); ++s)
-        order[s] = quint32(s);
-    const auto identity = [&](quint32 s) {
-        const FileId& id = records[slots[s].index].id;
-        return std::make_pair(qint64(id.device), qint64(id.inode));
-    };
-    std::sort(order.begin(), order.end(), [&](quint32 a, quint32 b) { return identity(a) < identity(b); });
-    cache_->Begin();
-    for (const quint32 s : order) {
-        const KnownContents::Slot& slot = slots[s];
-        const FileRecord& record = records[slot.index];
-        if (slot.fresh) {
-            const FileTime changed = changeTimes[slot.index];
-            if (changed < settled)
-                cache_->Put(KeyOf(record, changed), slot.content);
-        } else if (slot.cached && !slot.content.usedToday) {
-            cache_->Touch(record.id);
-        }
-    }
-    cache_->Commit();
 }
 
 } // namespace gemmary

@@ -86,8 +86,6 @@ public:
 
 private:
     SearchResult RunStages(const SearchRequest& request);
-    void KeepInCache(const FileRecords& records, const ChangeTimes& changeTimes, const KnownContents& known,
-                     FileTime started);
 
     const MountTable& mounts_;
     ProgressSink& progress_;

@@ -86,6 +86,7 @@ protected:
         SearchDriver driver(mounts, progress, log, cancel);
         // The files of a test are younger than the usual settle time; the test waits instead.
         driver.SetSettleTime(20ms);
+        driver.SetBatchLimits(batchFiles, qint64(1) << 30);
         QString opened;
         std::unique_ptr<ChecksumCache> cache;
         if (useCache)
@@ -117,6 +118,7 @@ protected:
     QTemporaryDir cacheDir;
     TempTree tree;
     MountTable mounts;
+    std::size_t batchFiles = 4096;
 };
 
 // A change between two searches, and the groups the second one must find.
@@ -226,6 +228,59 @@ TEST_F(ChecksumCacheTest, UnchangedFilesAreNotReadAgain)
     EXPECT_EQ(Groups(first), Groups(Search(false)));
 }
 
+TEST_F(ChecksumCacheTest, BatchesLookedUpAheadAndKeptBehindFindWhatOneBatchFinds)
+{
+    // A batch per size: the next one is looked up, and the last one kept, while one is read.
+    for (int size = 0; size < 30; ++size)
+        for (int i = 0; i < 3; ++i)
+            tree.file("s" + QByteArray::number(size) + "_" + QByteArray::number(i),
+                      Noise(size % 2 ? 1000 + size : 20000 + size, quint32(size * 3 + (i == 2 ? 1 : 0))));
+    Settle();
+    const std::vector<QByteArray> expected = Groups(Search(false));
+    ASSERT_EQ(expected.size(), 30u);
+    batchFiles = 1;
+    EXPECT_EQ(Groups(Search(true)), expected);
+    const qint64 before = BytesRead();
+    EXPECT_EQ(Groups(Search(true)), expected);
+    EXPECT_LT(BytesRead() - before, 200 * 1000) << "the files were read again";
+    OverwriteKeepingTime(tree.path("s4_1"), Noise(20004, 99));
+    OverwriteKeepingTime(tree.path("s7_2"), Noise(1007, 21)); // now a copy of s7_0 and s7_1
+    batchFiles = 4096;
+    const std::vector<QByteArray> changed = Groups(Search(false));
+    batchFiles = 1;
+    EXPECT_EQ(Groups(Search(true)), changed);
+}
+
+TEST_F(ChecksumCacheTest, ACacheOfTheEarlierLayoutIsEmptiedQuietly)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(CacheFile()).absolutePath()));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(CacheFile()).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE contents(device INTEGER NOT NULL, inode INTEGER NOT NULL, size INTEGER"
+                           " NOT NULL, mtime INTEGER NOT NULL, ctime INTEGER NOT NULL, has INTEGER NOT NULL,"
+                           " first_block INTEGER NOT NULL, crc INTEGER NOT NULL, sum INTEGER NOT NULL, sha256 BLOB"
+                           " NOT NULL, used INTEGER NOT NULL, seal INTEGER NOT NULL, PRIMARY KEY(device, inode))"
+                           " WITHOUT ROWID; INSERT INTO contents VALUES(1, 2, 3, 4, 5, 2, 0, 6, 7, x'00', 8, 9);"
+                           " PRAGMA user_version=1",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    ::chmod(QFile::encodeName(CacheFile()).constData(), 0600);
+
+    for (int i = 0; i < 4; ++i)
+        tree.file("f" + QByteArray::number(i), Noise(100000, quint32(i % 2)));
+    Settle();
+    QString note;
+    const std::vector<QByteArray> first = Groups(Search(true, &note));
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+    EXPECT_EQ(first, Groups(Search(false)));
+    const qint64 before = BytesRead();
+    EXPECT_EQ(Groups(Search(true, &note)), first);
+    EXPECT_LT(BytesRead() - before, 100000) << "the files were read again";
+    EXPECT_TRUE(note.isEmpty()) << note.toStdString();
+}
+
 TEST_F(ChecksumCacheTest, AFileChangedJustBeforeTheSearchIsNotKept)
 {
     // Changed within the file system's time resolution of the search, a second change could keep
@@ -308,9 +363,9 @@ TEST_F(ChecksumCacheTest, RowsAreFoundOnlyUnderTheirWholeKeyAndPrunedWhenLongUns
 
     // `key` is seen again later; `other` is not, and goes once it has been unseen long enough.
     cache->SetToday(1000 + ChecksumCache::kKeepDays - 1);
-    cache->Store({}, {key.id});
+    cache->Store({}, {key});
     cache->SetToday(1000 + ChecksumCache::kKeepDays + 1);
-    cache->Store({}, {});
+    cache->Prune();
     EXPECT_EQ(find(key).has, KnownContent::Full);
     EXPECT_EQ(find(other).has, 0);
     EXPECT_TRUE(cache->note().isEmpty()) << cache->note().toStdString();

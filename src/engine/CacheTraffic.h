@@ -1,0 +1,49 @@
+#pragma once
+// A search's traffic with the checksum cache, on a thread of its own: while the stages read one
+// batch of files, the next batch is looked up and what was learnt of the last one is kept.
+
+#include "engine/ChecksumCache.h"
+#include "engine/FileRecord.h"
+#include "engine/SerialWorker.h"
+
+#include <future>
+#include <memory>
+#include <vector>
+
+namespace gemmary {
+
+class KnownContents;
+
+class CacheTraffic {
+public:
+    // `cache` is used by this object's thread alone until it is destroyed.
+    CacheTraffic(ChecksumCache& cache, const FileRecords& records, const ChangeTimes& changeTimes);
+    // Waits for what is still being written.
+    ~CacheTraffic() = default;
+
+    // Starts asking what the cache knows of a batch's files (record indices by bucket).
+    void Ask(const std::vector<std::vector<quint32>>& batch);
+    // The answer to the last Ask, into `known`, which then holds that batch.
+    void Answer(KnownContents& known);
+    // Starts keeping what was learnt of the batch in `known`: files read whose change time is
+    // before `settled`, and the age of rows found again.
+    void Keep(const KnownContents& known, FileTime settled);
+    // Starts the removal of rows long unseen.
+    void Prune();
+
+private:
+    struct Question {
+        std::vector<quint32> indices;
+        std::vector<ChecksumCache::Lookup> lookups;
+        std::promise<void> answered;
+    };
+
+    ChecksumCache& cache_;
+    const FileRecords& records_;
+    const ChangeTimes& changeTimes_;
+    std::shared_ptr<Question> asked_;
+    std::future<void> answer_;
+    SerialWorker worker_; // last: stopped, after its jobs ran, before the rest goes
+};
+
+} // namespace gemmary
