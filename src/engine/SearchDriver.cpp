@@ -78,8 +78,10 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     ChangeTimes changeTimes;
     const FileTime started = Now();
     const bool caching = cache_ && cache_->usable();
+    WorkerPool pool(threads_);
     {
         FileWalker walker(records, cancel_, progress_, mounts_);
+        walker.UsePool(pool);
         if (caching)
             walker.KeepChangeTimes(changeTimes);
         walker.Collect(request.paths, request.fileMask, request.filter);
@@ -114,7 +116,6 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     progress_.setMessage(Strings::Text(Strings::kLookingForDuplicates));
 
     CountingLog log(log_);
-    WorkerPool pool(threads_);
     DescriptorBudget descriptors(DescriptorBudget::Available());
     for (std::size_t next = 0; next < buckets.size();) {
         if (cancel_.isCancelled())
