@@ -38,7 +38,8 @@ public:
     // Runs `helper` on every thread of the pool while the calling thread runs `lead`, and returns
     // when all have returned. The helpers serve work that `lead` hands out, so `lead` must make
     // them return before it does; it must not throw. A helper that starts late may find the work
-    // already over, or not start at all.
+    // already over, or not start at all. What a helper throws is thrown again here once all have
+    // returned; after that no other helper starts.
     void RunBeside(const std::function<void()>& helper, const std::function<void()>& lead);
 
     static int AvailableProcessors();
