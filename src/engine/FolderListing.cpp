@@ -123,7 +123,11 @@ void FolderLister::List(const QByteArray& folderAsGiven, FolderListing& out)
     text_ = FolderText::Make(QByteArrayView(folder), QByteArrayView(names_.data(), qsizetype(names_.size())));
     fullPath_.resize(0);
     fullPath_.append(folder);
+    // One allocation each, not one per doubling: a walk lists tens of thousands of folders.
     out.entries.reserve(order_.size());
+    out.files.reserve(order_.size());
+    if (keepChangeTimes_)
+        out.changeTimes.reserve(order_.size());
     for (const Name& name : order_) {
         if (cancel_.isCancelled())
             break;
