@@ -15,6 +15,10 @@ namespace {
 // Folders listed ahead of the walk, per thread: enough that a helper always finds one near the
 // top of the stack, few enough that the waiting listings hold little memory.
 constexpr qsizetype kListingsAheadPerThread = 32;
+// Spent tasks kept for reuse, and the largest listing whose room is kept: a few hundred KiB at
+// the most for typical folders.
+constexpr std::size_t kSpareTasks = 256;
+constexpr std::size_t kSpareEntries = 256;
 
 } // namespace
 
@@ -89,7 +93,7 @@ void FileWalker::WalkRoot(const QByteArray& root, WalkSchedule& schedule, Folder
     lister.UseRoot(++rootNumber_, root);
     entered_.clear();
     folderCount_ = 1;
-    auto first = std::make_unique<Task>();
+    std::unique_ptr<Task> first = SpareTask();
     first->folder = root;
     first->root = root;
     first->rootNumber = rootNumber_;
@@ -97,20 +101,54 @@ void FileWalker::WalkRoot(const QByteArray& root, WalkSchedule& schedule, Folder
     subfolders_.clear();
     subfolders_.push_back(std::move(first));
     schedule.Push(subfolders_);
+    const auto listAhead = [&](Task& task) {
+        lister.UseRoot(task.rootNumber, task.root);
+        lister.List(task.folder, task.listing);
+    };
     // Depth first: the stack holds each folder's subfolders with the first on top.
     for (bool isRoot = true; !schedule.empty(); isRoot = false) {
         if (!isRoot && cancel_.isCancelled())
             break;
         bool listed = false;
-        const std::unique_ptr<Task> task = schedule.Pop(listed);
+        std::unique_ptr<Task> task = schedule.Pop(listed, listAhead);
         progress_.EnterFolder(task->folder);
         if (!listed)
             lister.List(task->folder, task->listing);
         else if (task->listing.failure)
             std::rethrow_exception(task->listing.failure);
         Enter(*task, schedule, lister);
+        Recycle(std::move(task));
     }
     schedule.Clear();
+}
+
+std::unique_ptr<FileWalker::Task> FileWalker::SpareTask()
+{
+    if (spareTasks_.empty())
+        return std::make_unique<Task>();
+    std::unique_ptr<Task> task = std::move(spareTasks_.back());
+    spareTasks_.pop_back();
+    return task;
+}
+
+void FileWalker::Recycle(std::unique_ptr<Task> task)
+{
+    // A task keeps its listing's room for the next folder, so that neither the walk nor the
+    // helpers allocate and free it again for every folder; a large listing's room is given back.
+    FolderListing& listing = task->listing;
+    if (spareTasks_.size() >= kSpareTasks || listing.entries.capacity() > kSpareEntries
+        || listing.files.capacity() > kSpareEntries)
+        return;
+    listing.outcome = FolderListing::Outcome::NotOpened;
+    listing.incomplete = false;
+    listing.id = FileId{};
+    listing.entries.clear();
+    listing.files.clear();
+    listing.changeTimes.clear();
+    listing.subfolders.clear();
+    listing.failure = nullptr;
+    task->isRoot = false;
+    spareTasks_.push_back(std::move(task));
 }
 
 void FileWalker::Enter(Task& task, WalkSchedule& schedule, const FolderLister& lister)
@@ -161,7 +199,7 @@ void FileWalker::Enter(Task& task, WalkSchedule& schedule, const FolderLister& l
             ++stats_.entriesSkipped;
             break;
         case FolderListing::Kind::Subfolder: {
-            auto sub = std::make_unique<Task>();
+            std::unique_ptr<Task> sub = SpareTask();
             sub->folder = std::move(listing.subfolders[entry.index]);
             sub->root = task.root;
             sub->rootNumber = task.rootNumber;

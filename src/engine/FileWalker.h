@@ -56,6 +56,8 @@ private:
     void WalkRoot(const QByteArray& root, WalkSchedule& schedule, FolderLister& lister);
     // Takes one listed folder in: appends its kept files to the records and queues its subfolders.
     void Enter(Task& task, WalkSchedule& schedule, const FolderLister& lister);
+    std::unique_ptr<Task> SpareTask();
+    void Recycle(std::unique_ptr<Task> task);
 
     FileRecords& records_;
     ChangeTimes* changeTimes_ = nullptr;
@@ -80,6 +82,7 @@ private:
     std::unordered_map<FileId, std::vector<RecordRange>, FileIdHash> walked_;
     std::unordered_set<std::string_view> recorded_; // names of the folder being entered that have a record
     std::vector<std::unique_ptr<Task>> subfolders_; // of the folder being entered, in order
+    std::vector<std::unique_ptr<Task>> spareTasks_;
 };
 
 } // namespace gemmary

@@ -23,24 +23,57 @@ void WalkSchedule::Push(std::vector<std::unique_ptr<Task>>& tasks)
         work_.notify_all();
 }
 
-std::unique_ptr<WalkSchedule::Task> WalkSchedule::Pop(bool& listed)
+std::unique_ptr<WalkSchedule::Task> WalkSchedule::Pop(bool& listed, const std::function<void(Task&)>& list)
 {
     std::unique_lock lock(mutex_);
-    std::unique_ptr<Task> task = std::move(stack_.back());
-    stack_.pop_back();
-    if (task->state == Task::State::Waiting) {
+    Task* const top = stack_.back().get();
+    if (top->state == Task::State::Waiting) {
         // The top of the stack is the topmost untaken task when it is untaken.
         untaken_.pop_back();
+        std::unique_ptr<Task> task = std::move(stack_.back());
+        stack_.pop_back();
         listed = false;
         return task;
     }
-    walkWaits_ = true;
-    listed_.wait(lock, [&] { return task->state == Task::State::Listed; });
-    walkWaits_ = false;
-    if (ahead_-- == limit_ && idle_ > 0)
-        work_.notify_one();
+    // A helper is at it. Rather than sleep until it is done (a helper the scheduler set aside may
+    // take a while), list the next folders meanwhile, as a helper would.
+    while (top->state != Task::State::Listed) {
+        if (!untaken_.empty() && ahead_ < limit_) {
+            ListOne(lock, list);
+            continue;
+        }
+        walkWaits_ = true;
+        listed_.wait(lock, [&] { return top->state == Task::State::Listed; });
+        walkWaits_ = false;
+    }
+    std::unique_ptr<Task> task = std::move(stack_.back());
+    stack_.pop_back();
+    // Helpers held back by the limit are woken together once half of it is free: one wake-up
+    // per folder would cost the walk more than the listing it saves.
+    if (--ahead_ == limit_ / 2 && idle_ > 0)
+        work_.notify_all();
     listed = true;
     return task;
+}
+
+void WalkSchedule::ListOne(std::unique_lock<std::mutex>& lock, const std::function<void(Task&)>& list)
+{
+    Task* task = untaken_.back();
+    untaken_.pop_back();
+    task->state = Task::State::Taken;
+    ++ahead_;
+    ++listing_;
+    lock.unlock();
+    try {
+        list(*task);
+    } catch (...) {
+        task->listing.failure = std::current_exception();
+    }
+    lock.lock();
+    task->state = Task::State::Listed;
+    --listing_;
+    if (walkWaits_)
+        listed_.notify_one();
 }
 
 void WalkSchedule::Clear()
@@ -70,22 +103,7 @@ void WalkSchedule::Help(const std::function<void(Task&)>& list, const CancelFlag
         --idle_;
         if (stopped_)
             return;
-        Task* task = untaken_.back();
-        untaken_.pop_back();
-        task->state = Task::State::Taken;
-        ++ahead_;
-        ++listing_;
-        lock.unlock();
-        try {
-            list(*task);
-        } catch (...) {
-            task->listing.failure = std::current_exception();
-        }
-        lock.lock();
-        task->state = Task::State::Listed;
-        --listing_;
-        if (walkWaits_)
-            listed_.notify_one();
+        ListOne(lock, list);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The folders a walk has still to enter: a stack with the next one on top (depth first). Helper
 // threads list folders ahead of the walk, the topmost untaken one first, while the walk takes
-// them off the top in its own order and lists itself any that no helper has taken. At most
+// them off the top in its own order and lists itself any that no helper has taken (and, while it
+// waits for a helper, the next ones). At most
 // `ahead` folders are taken by helpers and not yet by the walk, so the listings waiting in memory
 // stay few however large the tree.
 
@@ -40,9 +41,9 @@ public:
     bool empty() const { return stack_.empty(); }
     // `tasks` go on the stack in order: the last one is on top.
     void Push(std::vector<std::unique_ptr<Task>>& tasks);
-    // Takes the top task. Sets `listed` when a helper listed it (waiting for one that is at it);
-    // otherwise the caller lists it.
-    std::unique_ptr<Task> Pop(bool& listed);
+    // Takes the top task. Sets `listed` when it was listed ahead; otherwise the caller lists it.
+    // While a helper is at it, the caller lists the next untaken tasks with `list`, as a helper.
+    std::unique_ptr<Task> Pop(bool& listed, const std::function<void(Task&)>& list);
     // Drops what is left (a walk that stops early), once the helpers are done with what they took.
     void Clear();
     // Makes the helpers return, now and in any later Help.
@@ -53,6 +54,9 @@ public:
     void Help(const std::function<void(Task&)>& list, const CancelFlag& cancel);
 
 private:
+    // Takes the topmost untaken task and lists it, without the lock meanwhile.
+    void ListOne(std::unique_lock<std::mutex>& lock, const std::function<void(Task&)>& list);
+
     const qsizetype limit_;
     std::mutex mutex_;
     std::condition_variable work_;   // helpers wait for a task

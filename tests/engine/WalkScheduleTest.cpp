@@ -70,7 +70,7 @@ TEST(WalkScheduleTest, TasksComeOffTheTopListedOnceWithAtMostTheLimitAhead)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         EXPECT_LE(takenByHelpers.load() - poppedListed, kAhead);
         bool listed = false;
-        std::unique_ptr<Task> task = schedule.Pop(listed);
+        std::unique_ptr<Task> task = schedule.Pop(listed, list);
         if (listed) {
             EXPECT_EQ(task->listing.id.inode, quint64(task->folder.toInt()));
             ++poppedListed;
@@ -97,14 +97,12 @@ TEST(WalkScheduleTest, AFailedListingIsKeptWithItsTaskAndHelpersGoOn)
     WalkSchedule schedule(8);
     CancelFlag cancel;
     std::atomic<int> calls{0};
-    Helpers helpers(
-        schedule, 2,
-        [&](Task& task) {
-            ++calls;
-            if (task.folder == "1")
-                throw std::runtime_error("no descriptors");
-        },
-        cancel);
+    const auto list = [&](Task& task) {
+        ++calls;
+        if (task.folder == "1")
+            throw std::runtime_error("no descriptors");
+    };
+    Helpers helpers(schedule, 2, list, cancel);
     auto tasks = Tasks(0, 3);
     schedule.Push(tasks);
     // Let the helpers take everything before the walk does.
@@ -113,7 +111,7 @@ TEST(WalkScheduleTest, AFailedListingIsKeptWithItsTaskAndHelpersGoOn)
     int failures = 0;
     while (!schedule.empty()) {
         bool listed = false;
-        const std::unique_ptr<Task> task = schedule.Pop(listed);
+        const std::unique_ptr<Task> task = schedule.Pop(listed, list);
         EXPECT_TRUE(listed);
         if (task->listing.failure) {
             ++failures;
