@@ -10,6 +10,7 @@
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
 #include "engine/Texts.h"
+#include "engine/WorkerPool.h"
 #include "results/JsonText.h"
 #include "results/RowText.h"
 
@@ -188,6 +189,8 @@ int RunList(const QList<QByteArray>& args, Io& io)
     CancelFlag cancel;
     FileRecords records;
     FileWalker walker(records, cancel, progress, mounts);
+    WorkerPool pool(options->threads);
+    walker.UsePool(pool);
     RaiseOpenFileLimit();
     try {
         walker.Collect(options->request.paths, options->request.fileMask, options->request.filter);

@@ -98,9 +98,12 @@ QString SearchHelpText(const QByteArray& command)
         "  --reverse            turn the size, date and attribute tests around\n");
     if (command != "list")
         text += QStringLiteral("  --format FORMAT      text (default), csv or json\n"
-                               "  --threads N          threads that read files, on every disk (default: one per\n"
-                               "                       processor, one at a time on a spinning disk)\n"
+                               "  --threads N          threads that walk folders and read files, on every disk\n"
+                               "                       (default: one per processor, one reader at a time on a\n"
+                               "                       spinning disk)\n"
                                "  --no-cache           read every file: neither use nor fill the checksum cache\n");
+    else
+        text += QStringLiteral("  --threads N          threads that walk folders (default: one per processor)\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"
                            "Exit status: 0 done (with or without duplicates), 1 the search could not run or its\n"
@@ -125,9 +128,9 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     const QCommandLineOption noProfile(QStringLiteral("no-profile"));
     const QCommandLineOption noCache(QStringLiteral("no-cache"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    parser.addOptions({mask, minSize, maxSize, since, until, attributes, reverse, noProfile, help});
+    parser.addOptions({mask, minSize, maxSize, since, until, attributes, reverse, noProfile, threads, help});
     if (command != "list")
-        parser.addOptions({format, threads, noCache});
+        parser.addOptions({format, noCache});
 
     QStringList words{QStringLiteral("gemmary-cli")};
     for (const auto& a : args)
@@ -183,7 +186,7 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
             return outcome;
         }
     }
-    if (searching && parser.isSet(threads)) {
+    if (parser.isSet(threads)) {
         bool ok = false;
         const int n = parser.value(threads).toInt(&ok);
         if (!ok || n < 1 || n > 1024) {

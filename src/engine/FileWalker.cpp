@@ -3,96 +3,72 @@
 #include "engine/Descriptors.h"
 #include "engine/MountTable.h"
 #include "engine/PathExpansion.h"
-#include "engine/Posix.h"
 #include "engine/Progress.h"
+#include "engine/WorkerPool.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
 
 namespace gemmary {
 
-struct FileWalker::EntryStat {
-    mode_t mode = 0;
-    uid_t uid = 0;
-    qint64 size = 0;
-    FileId id;
-    FileTime birthTime; // 0 when the file system keeps none
-    FileTime accessTime;
-    FileTime writeTime;
-    FileTime changeTime;
-};
-
 namespace {
 
-constexpr size_t kListingBufferSize = 64 * 1024;
-
-constexpr unsigned kStatMask = STATX_TYPE | STATX_MODE | STATX_UID | STATX_INO | STATX_SIZE | STATX_ATIME
-                               | STATX_MTIME | STATX_CTIME | STATX_BTIME;
-
-FileTime TimeOf(const struct statx_timestamp& t)
-{
-    return FileTime::fromUnix(t.tv_sec, t.tv_nsec);
-}
-
-bool IsDotOrDotDot(const char* name)
-{
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
+// Folders listed ahead of the walk, per thread: enough that a helper always finds one near the
+// top of the stack, few enough that the waiting listings hold little memory.
+constexpr qsizetype kListingsAheadPerThread = 32;
+// Spent tasks kept for reuse, and the largest listing whose room is kept: a few hundred KiB at
+// the most for typical folders.
+constexpr std::size_t kSpareTasks = 256;
+constexpr std::size_t kSpareEntries = 256;
 
 } // namespace
 
-bool FileWalker::StatAt(int dirFd, const char* name, bool follow, EntryStat& out)
-{
-    const int noFollow = follow ? 0 : AT_SYMLINK_NOFOLLOW;
-    struct statx stx {};
-    if (RetryOnEintr([&] { return ::statx(dirFd, name, noFollow | AT_NO_AUTOMOUNT, kStatMask, &stx); }) == 0) {
-        out.mode = stx.stx_mode;
-        out.uid = stx.stx_uid;
-        out.size = qint64(stx.stx_size);
-        out.id = FileId{quint64(makedev(stx.stx_dev_major, stx.stx_dev_minor)), quint64(stx.stx_ino)};
-        out.birthTime = (stx.stx_mask & STATX_BTIME) ? TimeOf(stx.stx_btime) : FileTime{};
-        out.accessTime = (stx.stx_mask & STATX_ATIME) ? TimeOf(stx.stx_atime) : FileTime{};
-        out.writeTime = TimeOf(stx.stx_mtime);
-        out.changeTime = TimeOf(stx.stx_ctime);
-        return true;
-    }
-    // Kernels or sandboxes without statx.
-    if (errno != ENOSYS && errno != EPERM)
-        return false;
-    struct stat st {};
-    if (::fstatat(dirFd, name, &st, noFollow | AT_NO_AUTOMOUNT) != 0)
-        return false;
-    out.mode = st.st_mode;
-    out.uid = st.st_uid;
-    out.size = qint64(st.st_size);
-    out.id = FileId{quint64(st.st_dev), quint64(st.st_ino)};
-    out.birthTime = FileTime{};
-    out.accessTime = FileTime::fromUnix(st.st_atim.tv_sec, st.st_atim.tv_nsec);
-    out.writeTime = FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
-    out.changeTime = FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec);
-    return true;
-}
-
 FileWalker::FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressSink& progress,
                        const MountTable& mounts)
-    : records_(records), cancel_(cancel), progress_(progress), mounts_(mounts),
-      listing_(kListingBufferSize)
+    : records_(records), cancel_(cancel), progress_(progress), mounts_(mounts)
 {
 }
 
 qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& fileMask, const FileFilter& filter)
 {
-    fileMask_ = fileMask;
-    filter_ = &filter;
-    user_ = ::geteuid();
     walked_.clear();
+    const int threads = pool_ ? pool_->threadCount() : 1;
+    const bool keepChangeTimes = changeTimes_ != nullptr;
+    DescriptorBudget descriptors(DescriptorBudget::Available());
+    WalkSchedule schedule(kListingsAheadPerThread * threads);
+    FolderLister lister(fileMask, filter, mounts_, cancel_, descriptors, keepChangeTimes);
 
+    std::exception_ptr failure;
+    const auto lead = [&] {
+        try {
+            WalkEntries(paths, schedule, lister);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        schedule.Stop();
+    };
+    if (threads > 1) {
+        pool_->RunBeside(
+            [&] {
+                FolderLister helper(fileMask, filter, mounts_, cancel_, descriptors, keepChangeTimes);
+                schedule.Help(
+                    [&](Task& task) {
+                        helper.UseRoot(task.rootNumber, task.root);
+                        helper.List(task.folder, task.listing);
+                    },
+                    cancel_);
+            },
+            lead);
+    } else {
+        lead();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    progress_.Flush();
+    return qsizetype(records_.size());
+}
+
+void FileWalker::WalkEntries(const QList<QByteArray>& paths, WalkSchedule& schedule, FolderLister& lister)
+{
     for (const QByteArray& entry : paths) {
         if (cancel_.isCancelled())
             break;
@@ -101,65 +77,105 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
             continue;
         const QList<QByteArray> roots = ExpandPathEntry(entry, mounts_);
         if (roots.isEmpty()) {
-            WalkRoot(entry);
+            WalkRoot(entry, schedule, lister);
             continue;
         }
         for (const QByteArray& root : roots) {
             if (cancel_.isCancelled())
                 break;
-            WalkRoot(root);
+            WalkRoot(root, schedule, lister);
         }
     }
-    progress_.Flush();
-    return qsizetype(records_.size());
 }
 
-void FileWalker::WalkRoot(const QByteArray& root)
+void FileWalker::WalkRoot(const QByteArray& root, WalkSchedule& schedule, FolderLister& lister)
 {
-    masks_.Build(fileMask_, root);
+    lister.UseRoot(++rootNumber_, root);
     entered_.clear();
     folderCount_ = 1;
-    pendingFolders_.clear();
-    WalkFolder(root, true);
+    std::unique_ptr<Task> first = SpareTask();
+    first->folder = root;
+    first->root = root;
+    first->rootNumber = rootNumber_;
+    first->isRoot = true;
+    subfolders_.clear();
+    subfolders_.push_back(std::move(first));
+    schedule.Push(subfolders_);
+    const auto listAhead = [&](Task& task) {
+        lister.UseRoot(task.rootNumber, task.root);
+        lister.List(task.folder, task.listing);
+    };
     // Depth first: the stack holds each folder's subfolders with the first on top.
-    while (!pendingFolders_.empty()) {
-        if (cancel_.isCancelled())
+    for (bool isRoot = true; !schedule.empty(); isRoot = false) {
+        if (!isRoot && cancel_.isCancelled())
             break;
-        const QByteArray folder = std::move(pendingFolders_.back());
-        pendingFolders_.pop_back();
-        WalkFolder(folder, false);
+        bool listed = false;
+        std::unique_ptr<Task> task = schedule.Pop(listed, listAhead);
+        progress_.EnterFolder(task->folder);
+        if (!listed)
+            lister.List(task->folder, task->listing);
+        else if (task->listing.failure)
+            std::rethrow_exception(task->listing.failure);
+        Enter(*task, schedule, lister);
+        Recycle(std::move(task));
     }
-    pendingFolders_.clear();
+    schedule.Clear();
 }
 
-void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
+std::unique_ptr<FileWalker::Task> FileWalker::SpareTask()
 {
-    progress_.EnterFolder(folder);
-    QByteArray copy = folder;
-    if (!copy.endsWith('/'))
-        copy.append('/');
+    if (spareTasks_.empty())
+        return std::make_unique<Task>();
+    std::unique_ptr<Task> task = std::move(spareTasks_.back());
+    spareTasks_.pop_back();
+    return task;
+}
 
-    UniqueFd dir(OpenWaitingForDescriptors(copy.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY));
-    if (!dir.isValid()) {
+void FileWalker::Recycle(std::unique_ptr<Task> task)
+{
+    // A task keeps its listing's room for the next folder, so that neither the walk nor the
+    // helpers allocate and free it again for every folder; a large listing's room is given back.
+    FolderListing& listing = task->listing;
+    if (spareTasks_.size() >= kSpareTasks || listing.entries.capacity() > kSpareEntries
+        || listing.files.capacity() > kSpareEntries)
+        return;
+    listing.outcome = FolderListing::Outcome::NotOpened;
+    listing.incomplete = false;
+    listing.id = FileId{};
+    listing.entries.clear();
+    listing.files.clear();
+    listing.changeTimes.clear();
+    listing.subfolders.clear();
+    listing.failure = nullptr;
+    task->isRoot = false;
+    spareTasks_.push_back(std::move(task));
+}
+
+void FileWalker::Enter(Task& task, WalkSchedule& schedule, const FolderLister& lister)
+{
+    FolderListing& listing = task.listing;
+    switch (listing.outcome) {
+    case FolderListing::Outcome::NotOpened:
         ++stats_.foldersSkipped;
-        if (!isRoot)
+        if (!task.isRoot)
             ++folderCount_;
         return;
-    }
-    struct stat st {};
-    if (::fstat(dir.get(), &st) != 0) {
+    case FolderListing::Outcome::NotExamined:
         ++stats_.foldersSkipped;
         return;
+    case FolderListing::Outcome::Virtual:
+        return;
+    case FolderListing::Outcome::Listed:
+        break;
     }
     // Under one root a folder met again (a symlink loop, a bind mount) adds nothing. A folder an
     // earlier root walked is walked again only when the masks have folder parts: they match
     // relative to the root, so this root may keep other files there. The files that already have a
     // record keep that one.
-    const FileId id{quint64(st.st_dev), quint64(st.st_ino)};
-    if (mounts_.IsVirtualDevice(st.st_dev) || !entered_.insert(id).second)
+    if (!entered_.insert(listing.id).second)
         return;
-    std::vector<RecordRange>& walks = walked_[id];
-    if (!walks.empty() && !masks_.hasFolderParts())
+    std::vector<RecordRange>& walks = walked_[listing.id];
+    if (!walks.empty() && !lister.maskHasFolderParts())
         return;
     recorded_.clear();
     for (const RecordRange& range : walks)
@@ -168,139 +184,44 @@ void FileWalker::WalkFolder(const QByteArray& folder, bool isRoot)
             recorded_.insert(std::string_view(name.data(), size_t(name.size())));
         }
     const auto firstRecord = quint32(records_.size());
-    if (!isRoot)
+    if (!task.isRoot)
         ++folderCount_;
     ++stats_.foldersVisited;
-
-    if (!ReadNames(dir.get()))
+    if (listing.incomplete)
         ++stats_.foldersSkipped; // what was listed before the error is still walked
-    // Listing order is whatever the file system keeps; name order makes every walk the same.
-    std::sort(order_.begin(), order_.end(),
-              [this](const Name& a, const Name& b) { return NameAt(a) < NameAt(b); });
 
-    // One shared text holds the folder and every name listed in it; records point into it.
-    currentFolder_ = FolderText::Make(QByteArrayView(copy), QByteArrayView(names_.data(), qsizetype(names_.size())));
     subfolders_.clear();
-    fullPath_.resize(0);
-    fullPath_.append(copy);
-    for (const Name& name : order_) {
+    for (const FolderListing::Entry& entry : listing.entries) {
         if (cancel_.isCancelled())
             break;
-        ExamineName(dir.get(), copy, NameAt(name), name.type);
+        switch (entry.kind) {
+        case FolderListing::Kind::Skipped:
+            ++stats_.entriesSkipped;
+            break;
+        case FolderListing::Kind::Subfolder: {
+            std::unique_ptr<Task> sub = SpareTask();
+            sub->folder = std::move(listing.subfolders[entry.index]);
+            sub->root = task.root;
+            sub->rootNumber = task.rootNumber;
+            subfolders_.push_back(std::move(sub));
+            break;
+        }
+        case FolderListing::Kind::File: {
+            FileRecord& file = listing.files[entry.index];
+            const QByteArrayView name = file.name();
+            if (!recorded_.empty() && recorded_.contains(std::string_view(name.data(), size_t(name.size()))))
+                break;
+            records_.push_back(std::move(file));
+            if (changeTimes_)
+                changeTimes_->push_back(listing.changeTimes[entry.index]);
+            progress_.Found(qsizetype(records_.size()), folderCount_);
+            break;
+        }
+        }
     }
-    dir.reset();
-    currentFolder_ = FolderText();
     walks.push_back(RecordRange{firstRecord, quint32(records_.size()) - firstRecord});
-
-    for (auto it = subfolders_.rbegin(); it != subfolders_.rend(); ++it)
-        pendingFolders_.push_back(std::move(*it));
-    subfolders_.clear();
-}
-
-bool FileWalker::ReadNames(int dirFd)
-{
-    names_.clear();
-    order_.clear();
-    for (;;) {
-        const ssize_t got = RetryOnEintr([&] { return ::getdents64(dirFd, listing_.data(), listing_.size()); });
-        if (got < 0)
-            return false;
-        if (got == 0)
-            return true;
-        for (ssize_t at = 0; at < got;) {
-            const auto* d = reinterpret_cast<const struct dirent64*>(listing_.data() + at);
-            at += d->d_reclen;
-            if (IsDotOrDotDot(d->d_name))
-                continue;
-            // FIFOs, sockets and devices are never listed, so never opened.
-            if (d->d_type == DT_FIFO || d->d_type == DT_SOCK || d->d_type == DT_CHR || d->d_type == DT_BLK)
-                continue;
-            const size_t length = std::strlen(d->d_name);
-            order_.push_back(Name{quint32(names_.size()), quint32(length), d->d_type});
-            names_.insert(names_.end(), d->d_name, d->d_name + length + 1); // kept with its NUL for statx
-        }
-    }
-}
-
-std::string_view FileWalker::NameAt(const Name& name) const
-{
-    return std::string_view(names_.data() + name.offset, name.length);
-}
-
-void FileWalker::ExamineName(int dirFd, const QByteArray& folder, std::string_view name, quint8 type)
-{
-    const auto subfolder = [&] {
-        QByteArray text;
-        text.reserve(folder.size() + qsizetype(name.size()) + 1);
-        text.append(folder).append(name.data(), qsizetype(name.size())).append('/');
-        subfolders_.push_back(std::move(text));
-    };
-    const auto accepted = [&] {
-        fullPath_.resize(folder.size());
-        fullPath_.append(name.data(), qsizetype(name.size()));
-        return masks_.Accepts(fullPath_);
-    };
-
-    if (type == DT_DIR) {
-        subfolder();
-        return;
-    }
-    // The listing says it is a file: ask the masks before paying for its status.
-    const bool listedAsFile = type == DT_REG;
-    if (listedAsFile && !accepted())
-        return;
-
-    EntryStat st;
-    if (!StatAt(dirFd, name.data(), false, st)) {
-        ++stats_.entriesSkipped;
-        return;
-    }
-    if (S_ISDIR(st.mode)) {
-        subfolder();
-        return;
-    }
-    if (S_ISLNK(st.mode)) {
-        // Followed only when it leads to a folder; links to files are not listed.
-        EntryStat target;
-        if (!StatAt(dirFd, name.data(), true, target)) {
-            // A dangling link or a loop of links leads to nothing that could be read.
-            if (errno != ENOENT && errno != ELOOP)
-                ++stats_.entriesSkipped;
-            return;
-        }
-        if (S_ISDIR(target.mode))
-            subfolder();
-        return;
-    }
-    if (!S_ISREG(st.mode))
-        return;
-    if (!listedAsFile && !accepted())
-        return;
-    AddFile(name, st);
-}
-
-void FileWalker::AddFile(std::string_view name, const EntryStat& st)
-{
-    quint32 attributes = Attr::Archive;
-    if (!(st.mode & S_IWUSR))
-        attributes |= Attr::ReadOnly;
-    if (name.front() == '.')
-        attributes |= Attr::Hidden;
-    if (st.uid == 0 && user_ != 0)
-        attributes |= Attr::System;
-
-    entry_.attributes = attributes;
-    entry_.creationTime = st.birthTime;
-    entry_.accessTime = st.accessTime;
-    entry_.writeTime = st.writeTime;
-    entry_.size = FileSize{st.size};
-    entry_.id = st.id;
-    if (filter_->Rejects(entry_) || recorded_.contains(name))
-        return;
-    records_.emplace_back(entry_, currentFolder_, quint32(name.data() - names_.data()), quint16(name.size()));
-    if (changeTimes_)
-        changeTimes_->push_back(st.changeTime);
-    progress_.Found(qsizetype(records_.size()), folderCount_);
+    std::reverse(subfolders_.begin(), subfolders_.end());
+    schedule.Push(subfolders_);
 }
 
 } // namespace gemmary

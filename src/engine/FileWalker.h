@@ -5,13 +5,13 @@
 #include "engine/FileFilter.h"
 #include "engine/FileRecord.h"
 #include "engine/WalkProgress.h"
-#include "masks/MaskList.h"
+#include "engine/WalkSchedule.h"
 
 #include <QByteArray>
 #include <QList>
 
+#include <memory>
 #include <string_view>
-#include <sys/types.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +21,7 @@ namespace gemmary {
 class CancelFlag;
 class MountTable;
 class ProgressSink;
+class WorkerPool;
 
 struct WalkStats {
     qint64 foldersVisited = 0;
@@ -44,37 +45,30 @@ public:
     // checksum cache needs it, and the record has no room for it.
     void KeepChangeTimes(ChangeTimes& changeTimes) { changeTimes_ = &changeTimes; }
 
+    // Lists folders on the pool's threads too. The records, their order, the statistics and the
+    // progress texts are those of a walk on one thread.
+    void UsePool(WorkerPool& pool) { pool_ = &pool; }
+
 private:
-    // One name of a folder listing: where its bytes are in names_, and the listing's type hint.
-    struct Name {
-        quint32 offset = 0;
-        quint32 length = 0;
-        quint8 type = 0;
-    };
+    using Task = WalkSchedule::Task;
 
-    struct EntryStat; // what the walk reads of one entry
-
-    static bool StatAt(int dirFd, const char* name, bool follow, EntryStat& out);
-    void WalkRoot(const QByteArray& root);
-    // Lists one folder, appends its kept files to the records and queues its subfolders.
-    void WalkFolder(const QByteArray& folder, bool isRoot);
-    bool ReadNames(int dirFd);
-    void ExamineName(int dirFd, const QByteArray& folder, std::string_view name, quint8 type);
-    void AddFile(std::string_view name, const EntryStat& st);
-    std::string_view NameAt(const Name& name) const;
+    void WalkEntries(const QList<QByteArray>& paths, WalkSchedule& schedule, FolderLister& lister);
+    void WalkRoot(const QByteArray& root, WalkSchedule& schedule, FolderLister& lister);
+    // Takes one listed folder in: appends its kept files to the records and queues its subfolders.
+    void Enter(Task& task, WalkSchedule& schedule, const FolderLister& lister);
+    std::unique_ptr<Task> SpareTask();
+    void Recycle(std::unique_ptr<Task> task);
 
     FileRecords& records_;
     ChangeTimes* changeTimes_ = nullptr;
     const CancelFlag& cancel_;
     WalkProgress progress_;
     const MountTable& mounts_;
+    WorkerPool* pool_ = nullptr;
     WalkStats stats_;
 
-    QByteArray fileMask_;
-    const FileFilter* filter_ = nullptr;
-    MaskList masks_;
     qint32 folderCount_ = 0;
-    uid_t user_ = 0;
+    int rootNumber_ = 0;
 
     // Records [first, first + count) came from one listing of a folder.
     struct RecordRange {
@@ -86,15 +80,9 @@ private:
     // Folders walked under earlier roots of this collection, with the records each walk added. A
     // later root walks such a folder again only when its masks could answer differently there.
     std::unordered_map<FileId, std::vector<RecordRange>, FileIdHash> walked_;
-    std::unordered_set<std::string_view> recorded_; // names of the folder being listed that have a record
-    std::vector<QByteArray> pendingFolders_;          // a stack: the next folder to walk is last
-    std::vector<QByteArray> subfolders_;              // of the folder being listed, in order
-    std::vector<char> listing_;                       // getdents64 buffer
-    std::vector<char> names_;                         // the names of the folder being listed
-    std::vector<Name> order_;
-    FolderText currentFolder_;                        // the folder being listed, with its names
-    QByteArray fullPath_;                             // folder + name, for the mask list
-    ListingEntry entry_;
+    std::unordered_set<std::string_view> recorded_; // names of the folder being entered that have a record
+    std::vector<std::unique_ptr<Task>> subfolders_; // of the folder being entered, in order
+    std::vector<std::unique_ptr<Task>> spareTasks_;
 };
 
 } // namespace gemmary

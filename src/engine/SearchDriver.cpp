@@ -100,8 +100,10 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     ChangeTimes changeTimes;
     const FileTime started = Now();
     const bool caching = cache_ && cache_->usable();
+    WorkerPool pool(threads_);
     {
         FileWalker walker(records, cancel_, progress_, mounts_);
+        walker.UsePool(pool);
         if (caching)
             walker.KeepChangeTimes(changeTimes);
         walker.Collect(request.paths, request.fileMask, request.filter);
@@ -130,7 +132,6 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     progress_.setMessage(message);
 
     CountingLog log(log_);
-    WorkerPool pool(threads_);
     DescriptorBudget descriptors(DescriptorBudget::Available());
     ReadMeter meter;
     DiskReaders disks;

@@ -117,4 +117,31 @@ void WorkerPool::Run(qsizetype count, const std::function<void(qsizetype)>& fn, 
         std::rethrow_exception(failure);
 }
 
+void WorkerPool::RunBeside(const std::function<void()>& helper, const std::function<void()>& lead)
+{
+    if (workers_.empty()) {
+        lead();
+        return;
+    }
+    const std::function<void(qsizetype)> job = [&](qsizetype) { helper(); };
+    {
+        std::lock_guard lock(mutex_);
+        job_ = &job;
+        cancel_ = nullptr;
+        count_ = qsizetype(workers_.size());
+        next_.store(0, std::memory_order_relaxed);
+        failed_.store(false, std::memory_order_relaxed);
+        failure_ = nullptr;
+        busy_ = 0; // the calling thread takes no index
+        ++generation_;
+    }
+    wake_.notify_all();
+    lead();
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return busy_ == 0; });
+    job_ = nullptr;
+    if (std::exception_ptr failure = std::exchange(failure_, nullptr))
+        std::rethrow_exception(failure);
+}
+
 } // namespace gemmary

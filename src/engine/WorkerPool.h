@@ -35,6 +35,13 @@ public:
     // the loop the same way and is thrown again here, once every running call has returned.
     void Run(qsizetype count, const std::function<void(qsizetype)>& fn, const CancelFlag* cancel = nullptr);
 
+    // Runs `helper` on every thread of the pool while the calling thread runs `lead`, and returns
+    // when all have returned. The helpers serve work that `lead` hands out, so `lead` must make
+    // them return before it does; it must not throw. A helper that starts late may find the work
+    // already over, or not start at all. What a helper throws is thrown again here once all have
+    // returned; after that no other helper starts.
+    void RunBeside(const std::function<void()>& helper, const std::function<void()>& lead);
+
     static int AvailableProcessors();
 
 private:

@@ -373,6 +373,25 @@ TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("size")].toInteger(), 100);
 }
 
+// The walk on many threads lists the same files in the same order as on one.
+TEST_F(SearchCommandTest, ListGivesTheSameWalkOnAnyNumberOfThreads)
+{
+    for (int f = 0; f < 40; ++f)
+        for (int g = 0; g < 5; ++g)
+            tree.file("f" + QByteArray::number(f % 7) + "/g" + QByteArray::number(f) + "/h" + QByteArray::number(g), "x");
+    const CliRun one = Cli({"list", "--no-profile", "--threads", "1", tree.root()});
+    ASSERT_EQ(one.status, 0) << one.err.constData();
+    EXPECT_EQ(one.out.count('\n'), 200);
+    for (const char* threads : {"2", "16"}) {
+        const CliRun many = Cli({"list", "--no-profile", "--threads", threads, tree.root()});
+        ASSERT_EQ(many.status, 0) << many.err.constData();
+        EXPECT_EQ(many.out, one.out) << threads;
+    }
+    const CliRun none = Cli({"list", "--no-profile", "--threads", "0", tree.root()});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_TRUE(none.err.contains("Invalid thread count")) << none.err.constData();
+}
+
 TEST_F(SearchCommandTest, AProfileThatIsAFifoIsPassedOver)
 {
     const auto a = tree.file("a.txt", "dup");

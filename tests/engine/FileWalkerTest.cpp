@@ -3,6 +3,7 @@
 #include "engine/MountTable.h"
 #include "engine/PathText.h"
 #include "engine/Progress.h"
+#include "engine/WorkerPool.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,8 +15,12 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
+#include <tuple>
 
 namespace gemmary {
 namespace {
@@ -59,19 +64,21 @@ protected:
 
     void Build(std::initializer_list<const char*> lines)
     {
-        for (const char* line : lines) {
-            const QByteArray text(line);
-            if (text.endsWith('/')) {
-                MakeFolder(text.chopped(1));
-            } else if (const qsizetype arrow = text.indexOf("->"); arrow > 0) {
-                ASSERT_EQ(::symlink(text.mid(arrow + 2).constData(), At(text.left(arrow)).constData()), 0) << line;
-            } else if (text.endsWith('|')) {
-                ASSERT_EQ(::mkfifo(At(text.chopped(1)).constData(), 0600), 0) << line;
-            } else {
-                const qsizetype equals = text.indexOf('=');
-                ASSERT_GT(equals, 0) << line;
-                WriteFile(text.left(equals), text.mid(equals + 1));
-            }
+        for (const char* line : lines)
+            BuildLine(line);
+    }
+    void BuildLine(const QByteArray& line)
+    {
+        if (line.endsWith('/')) {
+            MakeFolder(line.chopped(1));
+        } else if (const qsizetype arrow = line.indexOf("->"); arrow > 0) {
+            ASSERT_EQ(::symlink(line.mid(arrow + 2).constData(), At(line.left(arrow)).constData()), 0) << line.constData();
+        } else if (line.endsWith('|')) {
+            ASSERT_EQ(::mkfifo(At(line.chopped(1)).constData(), 0600), 0) << line.constData();
+        } else {
+            const qsizetype equals = line.indexOf('=');
+            ASSERT_GT(equals, 0) << line.constData();
+            WriteFile(line.left(equals), line.mid(equals + 1));
         }
     }
     void MakeFolder(const QByteArray& relative) const
@@ -381,6 +388,185 @@ TEST_F(FileWalkerTest, VirtualFileSystemsAreNotEntered)
     FileWalker walker(records_, cancel_, progress_, table);
     walker.Collect({Root()}, "*", {});
     EXPECT_TRUE(records_.empty());
+}
+
+
+// ---- The walk on many threads gives the walk on one, record for record ---------------------------
+
+// Everything a walk hands on, for comparing two walks.
+struct WalkOutcome {
+    using Row = std::tuple<QByteArray, FileId, qint64, qint64, qint64, qint64, quint32, qint64>;
+    std::vector<Row> rows; // path, id, size, birth, access and write time, attributes, change time
+    qint64 foldersVisited = 0;
+    qint64 foldersSkipped = 0;
+    qint64 entriesSkipped = 0;
+    QString firstMessage;
+    QString lastMessage;
+
+    bool operator==(const WalkOutcome&) const = default;
+};
+
+void PrintTo(const WalkOutcome& o, std::ostream* os)
+{
+    *os << o.rows.size() << " records, visited " << o.foldersVisited << ", skipped " << o.foldersSkipped << '/'
+        << o.entriesSkipped << ", last message \"" << o.lastMessage.toStdString() << '"';
+    for (std::size_t i = 0; i < o.rows.size() && i < 40; ++i)
+        *os << "\n  " << std::get<0>(o.rows[i]).constData();
+}
+
+// threads 0: no pool at all.
+WalkOutcome WalkOn(int threads, const QList<QByteArray>& paths, const QByteArray& mask, const FileFilter& filter,
+                   const CancelFlag& cancel, const std::function<void()>& onMessage = {})
+{
+    FileRecords records;
+    ChangeTimes changeTimes;
+    RecordingProgress progress;
+    progress.onMessage = onMessage;
+    const MountTable mounts;
+    FileWalker walker(records, cancel, progress, mounts);
+    walker.KeepChangeTimes(changeTimes);
+    std::optional<WorkerPool> pool;
+    if (threads > 0) {
+        pool.emplace(threads);
+        walker.UsePool(*pool);
+    }
+    walker.Collect(paths, mask, filter);
+
+    WalkOutcome o;
+    EXPECT_EQ(changeTimes.size(), records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const FileRecord& r = records[i];
+        o.rows.emplace_back(r.path(), r.id, r.size.bytes, r.creationTime.ticks, r.accessTime.ticks, r.writeTime.ticks,
+                            r.attributes(), i < changeTimes.size() ? changeTimes[i].ticks : -1);
+    }
+    o.foldersVisited = walker.stats().foldersVisited;
+    o.foldersSkipped = walker.stats().foldersSkipped;
+    o.entriesSkipped = walker.stats().entriesSkipped;
+    if (!progress.messages.isEmpty()) {
+        o.firstMessage = progress.messages.first();
+        o.lastMessage = progress.messages.last();
+    }
+    return o;
+}
+
+// A tree of many folders, three levels deep, with files at every level, empty folders, hidden
+// and read-only files, links to folders and files, and a FIFO.
+QList<QByteArray> ManyFolders()
+{
+    QList<QByteArray> lines;
+    for (int a = 0; a < 9; ++a) {
+        const QByteArray top = "t" + QByteArray::number(a);
+        lines << top + "/" << top + "/top=" + QByteArray::number(a);
+        for (int b = 0; b < 7; ++b) {
+            const QByteArray mid = top + "/m" + QByteArray::number(b);
+            lines << mid + "/";
+            for (int f = 0; f < 3; ++f)
+                lines << mid + "/f" + QByteArray::number(f) + ".txt=" + QByteArray(f + b, 'x');
+            for (int c = 0; c < 4; ++c) {
+                const QByteArray low = mid + "/l" + QByteArray::number(c);
+                lines << low + "/" << low + "/.h.dat=h" << low + "/g" + QByteArray::number(c) + ".txt=g";
+            }
+            lines << mid + "/empty/";
+        }
+    }
+    lines << "t3/m2/back->../../t5" << "t4/file-link->m1/f1.txt" << "t0/pipe|" << "t8/m6/l3/up->../..";
+    return lines;
+}
+
+struct ParallelCase {
+    const char* name;
+    QList<QByteArray> lines;
+    QList<QByteArray> roots; // below the temporary folder; "" is the folder itself
+    QByteArray mask = "*";
+    qint64 minSize = 0;
+};
+
+void PrintTo(const ParallelCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ParallelCase kParallelCases[] = {
+    {"ManyFolders", ManyFolders(), {""}},
+    // Later roots inside and around earlier ones: nothing is listed twice.
+    {"NestedRoots", ManyFolders(), {"t2/m3", "", "t2", "t7/m0/l1", "t2/m3"}},
+    {"SymlinkLoops",
+     {"a/", "a/f=1", "a/up->..", "a/self->.", "a/b/", "a/b/back->../..", "a/b/g=22", "tree/", "tree/real/",
+      "tree/real/r=1", "tree/alias->real", "tree/out->../a", "tree/z->../tree", "x->tree/alias"},
+     {"", "tree", "a/b"}},
+    // Folder parts match relative to the root, so a later root walks a folder again.
+    {"FolderMasksAcrossRoots", ManyFolders(), {"t1/m1", "t1", "", "t1/m1/l2"}, "*.txt;m1/*;~*/l0/*;t1/m1/*/.h.dat"},
+    {"FilterAndMask", ManyFolders(), {"", "t6"}, "*.txt;~t4/*", 3},
+};
+
+class ParallelWalkTest : public FileWalkerTest,
+                         public ::testing::WithParamInterface<std::tuple<ParallelCase, int>> {};
+
+TEST_P(ParallelWalkTest, GivesTheSerialWalkRecordForRecord)
+{
+    const auto& [c, threads] = GetParam();
+    for (const QByteArray& line : c.lines)
+        BuildLine(line);
+    QList<QByteArray> paths;
+    for (const QByteArray& root : c.roots)
+        paths.append(root.isEmpty() ? Root() : At(root));
+    FileFilter filter;
+    filter.minSizeFilter = FileSize{c.minSize};
+
+    const WalkOutcome serial = WalkOn(0, paths, c.mask, filter, cancel_);
+    ASSERT_FALSE(serial.rows.empty());
+    EXPECT_EQ(WalkOn(1, paths, c.mask, filter, cancel_), serial);
+    // Several times: helpers race each other and the walk differently each time.
+    for (int run = 0; run < 3; ++run)
+        EXPECT_EQ(WalkOn(threads, paths, c.mask, filter, cancel_), serial) << "run " << run;
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, ParallelWalkTest,
+                         ::testing::Combine(::testing::ValuesIn(kParallelCases), ::testing::Values(2, 8)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                    + std::to_string(std::get<1>(info.param)) + "threads";
+                         });
+
+TEST_F(FileWalkerTest, ParallelWalkPassesOverAnUnreadableFolderAsTheSerialOneDoes)
+{
+    Build({"a/", "a/f=1", "locked/", "locked/g=1", "locked/sub/", "locked/sub/h=1", "m/", "m/n=1", "z=1"});
+    ASSERT_EQ(::chmod(At("locked").constData(), 0), 0);
+    RunAsOrdinaryUser(Root(), [this] {
+        const WalkOutcome serial = WalkOn(0, {Root()}, "*", {}, cancel_);
+        if (serial.foldersSkipped != 1 || serial.rows.size() != 3)
+            return false;
+        for (int run = 0; run < 5; ++run)
+            if (!(WalkOn(4, {Root()}, "*", {}, cancel_) == serial))
+                return false;
+        return true;
+    });
+    ::chmod(At("locked").constData(), 0755);
+}
+
+// Wherever a cancel falls, the walk stops soon and what it kept is the start of the whole walk.
+TEST_F(FileWalkerTest, ParallelWalkCancelledMidwayKeepsAStartOfTheSerialWalk)
+{
+    for (const QByteArray& line : ManyFolders())
+        BuildLine(line);
+    const WalkOutcome whole = WalkOn(0, {Root()}, "*", {}, cancel_);
+    for (const int afterMicroseconds : {0, 200, 1000, 3000, 10000, 30000}) {
+        SCOPED_TRACE(afterMicroseconds);
+        CancelFlag cancel;
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::microseconds(afterMicroseconds));
+            cancel.cancel();
+        });
+        const WalkOutcome cut = WalkOn(8, {Root()}, "*", {}, cancel);
+        canceller.join();
+        ASSERT_LE(cut.rows.size(), whole.rows.size());
+        EXPECT_TRUE(std::equal(cut.rows.begin(), cut.rows.end(), whole.rows.begin()));
+        EXPECT_LE(cut.foldersVisited, whole.foldersVisited);
+    }
+    // A cancel from the first progress message: the root is entered, nothing is kept.
+    const WalkOutcome first = WalkOn(8, {Root()}, "*", {}, cancel_, [this] { cancel_.cancel(); });
+    EXPECT_THAT(first.rows, IsEmpty());
+    EXPECT_EQ(first.foldersVisited, 1);
 }
 
 } // namespace

@@ -78,5 +78,49 @@ TEST(WorkerPoolTest, ATaskThatThrowsStopsTheLoopAndTheCallerGetsTheError)
     EXPECT_EQ(again.load(), 100);
 }
 
+
+// The helpers run beside the lead, all at once: the lead waits here until every helper has
+// started, and lets them go. A helper's failure reaches the caller once the lead is done.
+TEST(WorkerPoolTest, RunBesideRunsEveryHelperAlongsideTheLead)
+{
+    for (const int threads : {1, 4}) {
+        WorkerPool pool(threads);
+        std::atomic<int> started{0};
+        std::atomic<bool> over{false};
+        pool.RunBeside(
+            [&] {
+                ++started;
+                while (!over.load())
+                    std::this_thread::yield();
+            },
+            [&] {
+                while (started.load() < threads - 1)
+                    std::this_thread::yield();
+                over = true;
+            });
+        EXPECT_EQ(started.load(), threads - 1);
+    }
+
+    WorkerPool pool(3);
+    std::atomic<int> helpers{0};
+    std::atomic<bool> leadRan{false};
+    const auto failingHelper = [&] {
+        ++helpers;
+        throw std::runtime_error("helper");
+    };
+    const auto lead = [&] {
+        // Once one has failed, no other helper starts.
+        while (helpers.load() < 1)
+            std::this_thread::yield();
+        leadRan = true;
+    };
+    EXPECT_THROW(pool.RunBeside(failingHelper, lead), std::runtime_error);
+    EXPECT_TRUE(leadRan.load());
+    // The pool is still whole after that.
+    std::atomic<int> calls{0};
+    pool.Run(50, [&](qsizetype) { ++calls; });
+    EXPECT_EQ(calls.load(), 50);
+}
+
 } // namespace
 } // namespace gemmary
