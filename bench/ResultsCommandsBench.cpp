@@ -7,6 +7,7 @@
 #include "results/RowRemoval.h"
 #include "results/RowSearch.h"
 #include "results/RowSelection.h"
+#include "results/RowSelectionModel.h"
 
 #include <QItemSelectionModel>
 #include <QMimeData>
@@ -60,11 +61,11 @@ ResultsModel& Model()
 void SelectDuplicates(benchmark::State& state)
 {
     ResultsModel& model = Model();
-    QItemSelectionModel selection(&model);
+    RowSelectionModel selection(&model);
     for (auto _ : state) {
         selection.clear();
-        selection.select(DuplicateSelection(model.rows(), model), QItemSelectionModel::ClearAndSelect);
-        benchmark::DoNotOptimize(selection.hasSelection());
+        selection.SelectRows(DuplicateRows(model.rows()), QItemSelectionModel::ClearAndSelect);
+        benchmark::DoNotOptimize(selection.HasSelection());
     }
     state.counters["rows"] = model.rowCount();
 }
@@ -104,8 +105,8 @@ void Remove100000DeletedRows(benchmark::State& state)
         state.PauseTiming();
         ResultsModel model;
         model.SetResult(MillionRows());
-        QItemSelectionModel selection(&model); // a view's selection follows the removal
-        selection.select(DuplicateSelection(model.rows(), model), QItemSelectionModel::ClearAndSelect);
+        RowSelectionModel selection(&model); // a view's selection follows the removal
+        selection.SelectRows(DuplicateRows(model.rows()), QItemSelectionModel::ClearAndSelect);
         // The last file of the first 100,000 groups: scattered over the first quarter million rows.
         std::vector<int> gone;
         for (int row = 0; int(gone.size()) < 100000; ++row)

@@ -2,6 +2,7 @@
 
 #include "dialogs/SearchSheet.h"
 #include "results/RowSelection.h"
+#include "results/RowSelectionModel.h"
 #include "engine/Texts.h"
 #include "view/GroupGlyphDelegate.h"
 #include "view/WidestText.h"
@@ -103,7 +104,7 @@ void CGemmaryView::UpdateStatusText() { Q_EMIT statusTextChanged(StatusText(dupl
 
 void CGemmaryView::SelectDuplicates()
 {
-    selectionModel()->select(DuplicateSelection(model_.rows(), model_), QItemSelectionModel::ClearAndSelect);
+    rowSelection()->SelectRows(DuplicateRows(model_.rows()), QItemSelectionModel::ClearAndSelect);
     const int focused = FocusedRow();
     if (focused >= 0 && model_.rows().role(focused) == GroupRole::Head)
         selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
@@ -118,10 +119,12 @@ const FileRecord* CGemmaryView::FocusedRecord() const
 void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed)
 {
     const int focused = FocusedRow();
+    // Cleared first, so the selection has nothing to follow through the removals.
+    clearSelection();
     model_.RemoveRows(plan);
     duplicateCount_ -= plan.countDrop;
     duplicateBytes_ -= plan.bytesDrop;
-    QItemSelection keep;
+    RowRanges keep;
     int firstKept = -1;
     for (const int row : stayed) {
         if (std::binary_search(plan.removed.begin(), plan.removed.end(), row))
@@ -129,9 +132,9 @@ void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<i
         const int now = plan.NewRow(row);
         if (firstKept < 0)
             firstKept = now;
-        keep.select(model_.index(now, 0), model_.index(now, kColumnCount - 1));
+        keep.emplace_back(now, now);
     }
-    selectionModel()->select(keep, QItemSelectionModel::ClearAndSelect);
+    rowSelection()->SelectRows(RowSet::FromRanges(std::move(keep)), QItemSelectionModel::ClearAndSelect);
     const int rows = model_.rowCount();
     int focus = firstKept;
     if (focus < 0 && rows > 0 && focused >= 0)

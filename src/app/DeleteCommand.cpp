@@ -31,7 +31,7 @@ void DeleteCommand::Run(DeleteMode mode)
     if (running_ || view_->isSearching())
         return;
     const ResultRows& rows = view_->results().rows();
-    const RowRanges ranges = SelectedRows(view_->selectionModel()->selection());
+    const RowRanges ranges = view_->SelectedRows().ranges();
     if (ranges.empty())
         return;
     std::vector<int> selected;

@@ -1,7 +1,5 @@
 #include "results/RowSelection.h"
 
-#include <QAbstractItemModel>
-
 #include <algorithm>
 
 #include <sys/mman.h>
@@ -24,12 +22,11 @@ void ReserveLarge(QByteArray& text, qsizetype bytes)
 
 } // namespace
 
-QItemSelection DuplicateSelection(const ResultRows& rows, const QAbstractItemModel& model)
+RowSet DuplicateRows(const ResultRows& rows)
 {
-    QItemSelection selection;
+    RowRanges ranges;
     const int count = rows.count();
-    selection.reserve(rows.result().groups.size()); // at most a range per group
-    const int lastColumn = model.columnCount() - 1;
+    ranges.reserve(rows.result().groups.size()); // at most a range per group
     int row = 0;
     while (row < count) {
         if (rows.role(row) == GroupRole::Head) {
@@ -39,28 +36,10 @@ QItemSelection DuplicateSelection(const ResultRows& rows, const QAbstractItemMod
         const int first = row;
         while (row + 1 < count && rows.role(row + 1) != GroupRole::Head)
             ++row;
-        selection.append(QItemSelectionRange(model.index(first, 0), model.index(row, lastColumn)));
+        ranges.emplace_back(first, row);
         ++row;
     }
-    return selection;
-}
-
-RowRanges SelectedRows(const QItemSelection& selection)
-{
-    RowRanges ranges;
-    ranges.reserve(std::size_t(selection.size()));
-    for (const QItemSelectionRange& range : selection)
-        if (range.isValid())
-            ranges.emplace_back(range.top(), range.bottom());
-    std::sort(ranges.begin(), ranges.end());
-    RowRanges merged;
-    for (const auto& range : ranges) {
-        if (!merged.empty() && range.first <= merged.back().second + 1)
-            merged.back().second = std::max(merged.back().second, range.second);
-        else
-            merged.push_back(range);
-    }
-    return merged;
+    return RowSet::FromRanges(std::move(ranges));
 }
 
 int WholeGroupsIn(const ResultRows& rows, const RowRanges& ranges)

@@ -2,24 +2,14 @@
 // Selections of the results list as row ranges: Select Duplicates and the rows Copy takes.
 
 #include "results/ResultRows.h"
+#include "results/RowSet.h"
 
 #include <QByteArray>
-#include <QItemSelection>
-
-#include <utility>
-#include <vector>
-
-class QAbstractItemModel;
 
 namespace gemmary {
 
-using RowRanges = std::vector<std::pair<int, int>>; // first and last row, ascending, disjoint
-
-// Every row that is not the first of its group, as few whole-row ranges as the groups allow.
-QItemSelection DuplicateSelection(const ResultRows& rows, const QAbstractItemModel& model);
-
-// The rows a selection covers, sorted and merged.
-RowRanges SelectedRows(const QItemSelection& selection);
+// Every row that is not the first of its group.
+RowSet DuplicateRows(const ResultRows& rows);
 
 // How many groups have every one of their rows in `ranges` (a delete would leave them no copy).
 int WholeGroupsIn(const ResultRows& rows, const RowRanges& ranges);

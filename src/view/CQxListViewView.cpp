@@ -1,14 +1,16 @@
 #include "view/CQxListViewView.h"
 
 #include "dialogs/DesktopHooks.h"
-#include "results/RowSelection.h"
+#include "results/RowSelectionModel.h"
 #include "view/ListFind.h"
+#include "view/ListRowDelegate.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QScrollBar>
 
@@ -28,6 +30,7 @@ CQxListViewView::CQxListViewView(QWidget* parent) : QTableView(parent)
     setCornerButtonEnabled(false);
     setTextElideMode(Qt::ElideMiddle);
     setTabKeyNavigation(false);
+    setItemDelegate(new ListRowDelegate(this));
     // Rows of one height without a row header: a million rows lay out at once.
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -56,6 +59,43 @@ void CQxListViewView::SetListCommands(QAction* selectAll, QAction* copy, QAction
     contextMenu_->addAction(findNext);
 }
 
+void CQxListViewView::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    if (!model)
+        return;
+    QItemSelectionModel* plain = selectionModel();
+    auto* rows = new RowSelectionModel(model, this);
+    connect(model, &QObject::destroyed, rows, &QObject::deleteLater);
+    rows->SetOnChange([this] {
+        viewport()->update();
+        Q_EMIT selectionStateChanged();
+    });
+    setSelectionModel(rows);
+    delete plain;
+}
+
+RowSelectionModel* CQxListViewView::rowSelection() const { return dynamic_cast<RowSelectionModel*>(selectionModel()); }
+
+const RowSet& CQxListViewView::SelectedRows() const
+{
+    static const RowSet none;
+    const RowSelectionModel* rows = rowSelection();
+    return rows ? rows->rows() : none;
+}
+
+bool CQxListViewView::IsRowSelected(int row) const
+{
+    const RowSelectionModel* rows = rowSelection();
+    return rows && rows->IsRowSelected(row);
+}
+
+void CQxListViewView::clearSelection()
+{
+    if (RowSelectionModel* rows = rowSelection())
+        rows->ClearRows();
+}
+
 void CQxListViewView::SelectAll()
 {
     const int rows = model() ? model()->rowCount() : 0;
@@ -73,7 +113,7 @@ void CQxListViewView::SelectAll()
     setAutoScroll(scrolls);
 }
 
-bool CQxListViewView::HasSelection() const { return selectionModel() && selectionModel()->hasSelection(); }
+bool CQxListViewView::HasSelection() const { return !SelectedRows().empty(); }
 
 int CQxListViewView::FocusedRow() const
 {
@@ -99,7 +139,7 @@ void CQxListViewView::Copy()
     if (!model() || model()->rowCount() == 0)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    RowRanges ranges = SelectedRows(selectionModel()->selection());
+    RowRanges ranges = SelectedRows().ranges();
     if (ranges.empty())
         ranges.emplace_back(0, model()->rowCount() - 1);
     DesktopHooks::instance().setClipboardUtf8(CopyText(ranges));
@@ -226,10 +266,49 @@ void CQxListViewView::KeepSelectionVisible()
     fixingPalette_ = false;
 }
 
-void CQxListViewView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void CQxListViewView::mousePressEvent(QMouseEvent* event)
 {
-    QTableView::selectionChanged(selected, deselected);
-    Q_EMIT selectionStateChanged();
+    pressed_ = indexAt(event->position().toPoint());
+    ctrlDrag_ = QItemSelectionModel::NoUpdate;
+    QTableView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags CQxListViewView::selectionCommand(const QModelIndex& index,
+                                                                      const QEvent* event) const
+{
+    using Flags = QItemSelectionModel::SelectionFlags;
+    Flags command = QTableView::selectionCommand(index, event);
+    if (!event || selectionMode() != ExtendedSelection)
+        return command;
+    const auto* mouse = dynamic_cast<const QMouseEvent*>(event);
+    if (!mouse)
+        return command; // keys: Qt's answer does not depend on the selection
+    const bool plain = !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+    const bool selected = index.isValid() && IsRowSelected(index.row());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // A plain press on a selected row keeps the selection (for the context menu); the
+        // release makes it the only one.
+        if (plain && selected)
+            return QItemSelectionModel::NoUpdate;
+        // Ctrl+press on a row flips it, and a drag from there does what the press did.
+        if (command & QItemSelectionModel::Toggle) {
+            ctrlDrag_ = selected ? QItemSelectionModel::Deselect : QItemSelectionModel::Select;
+            return (command & ~Flags(QItemSelectionModel::Toggle)) | ctrlDrag_;
+        }
+        return command;
+    case QEvent::MouseButtonRelease:
+        if (plain && selected && index == pressed_ && state() != DragSelectingState &&
+            mouse->button() != Qt::RightButton)
+            return QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows;
+        return command;
+    case QEvent::MouseMove:
+        if ((command & QItemSelectionModel::Toggle) && ctrlDrag_ != QItemSelectionModel::NoUpdate)
+            return (command & ~Flags(QItemSelectionModel::Toggle)) | ctrlDrag_;
+        return command;
+    default:
+        return command;
+    }
 }
 
 } // namespace gemmary

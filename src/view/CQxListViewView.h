@@ -3,6 +3,10 @@
 // lines, headings that never sort, the selection visible without focus, the list's own keys and
 // context menu, and column widths fitted to their contents.
 
+#include "results/RowSet.h"
+
+#include <QItemSelectionModel>
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <utility>
@@ -13,11 +17,15 @@ class QMenu;
 namespace gemmary {
 
 class ListFind;
+class RowSelectionModel;
 
 class CQxListViewView : public QTableView {
     Q_OBJECT
 public:
     explicit CQxListViewView(QWidget* parent = nullptr);
+
+    // Also gives the list its row selection.
+    void setModel(QAbstractItemModel* model) override;
 
     // The commands of the list's keys and context menu (Select All, Copy, Find, Find Next).
     void SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext);
@@ -25,6 +33,12 @@ public:
     // Every row selected, the focus mark on the last one; the list does not scroll.
     void SelectAll();
     bool HasSelection() const;
+    // The selection, the one place to read it: Qt's selection lists stay empty.
+    const RowSet& SelectedRows() const;
+    bool IsRowSelected(int row) const;
+    RowSelectionModel* rowSelection() const;
+    // Hides Qt's, which sees its own empty lists and does nothing.
+    void clearSelection();
     // The focused row, or -1.
     int FocusedRow() const;
 
@@ -63,7 +77,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event = nullptr) const override;
 
 private:
     void KeepSelectionVisible();
@@ -71,6 +87,10 @@ private:
     QMenu* contextMenu_ = nullptr;
     ListFind* finder_ = nullptr;
     bool fixingPalette_ = false;
+    // Qt decides these from its own, empty, selection lists: the row pressed, and whether a
+    // Ctrl+drag that began on it selects or deselects.
+    QPersistentModelIndex pressed_;
+    mutable QItemSelectionModel::SelectionFlags ctrlDrag_ = QItemSelectionModel::NoUpdate;
 };
 
 } // namespace gemmary

@@ -9,7 +9,7 @@
 namespace gemmary {
 
 GroupGlyphDelegate::GroupGlyphDelegate(int roleData, QObject* parent)
-    : QStyledItemDelegate(parent), roleData_(roleData)
+    : ListRowDelegate(parent), roleData_(roleData)
 {
 }
 
@@ -17,7 +17,7 @@ int GroupGlyphDelegate::GlyphSize(const QFontMetrics& metrics) { return std::max
 
 void GroupGlyphDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    ListRowDelegate::initStyleOption(option, index);
     if (index.column() != 0)
         return;
     // A decoration with no icon: the style keeps the glyph's room free, we paint into it.

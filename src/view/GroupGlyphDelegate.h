@@ -3,11 +3,11 @@
 // member, a corner for the last file. Drawn as lines in the palette's colours, so it is sharp at
 // any scale and readable on a dark palette.
 
-#include <QStyledItemDelegate>
+#include "view/ListRowDelegate.h"
 
 namespace gemmary {
 
-class GroupGlyphDelegate : public QStyledItemDelegate {
+class GroupGlyphDelegate : public ListRowDelegate {
     Q_OBJECT
 public:
     // `roleData`: the item role holding the glyph index (0 head, 1 member, 2 last, else none).

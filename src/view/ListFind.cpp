@@ -48,12 +48,11 @@ bool ListFind::Search(const FindOptions& options)
         return false;
     }
     // With Ctrl held the row found joins the selection.
-    QItemSelectionModel* selection = list_->selectionModel();
     if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
-        selection->clearSelection();
+        list_->clearSelection();
     const QModelIndex index = model->index(found, 0);
     list_->scrollTo(index, QAbstractItemView::EnsureVisible);
-    selection->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     return true;
 }
 

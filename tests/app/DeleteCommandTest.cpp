@@ -135,8 +135,7 @@ TEST_F(DeleteCommandTest, AChangedFileIsLeftAndNamedWhileTheOthersGo)
         << prompts.questions[0].text.toStdString();
     EXPECT_EQ(Rows(), (QStringList{"a/one H", "b/three L", "a/small H", "b/small L"}));
     // What stayed stays selected, so the user sees it.
-    EXPECT_TRUE(view()->selectionModel()->isRowSelected(1));
-    EXPECT_EQ(view()->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view()->SelectedRows().ranges(), (RowRanges{{1, 1}}));
     EXPECT_EQ(view()->duplicateCount(), 2);
 }
 

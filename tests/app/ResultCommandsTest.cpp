@@ -55,7 +55,7 @@ TEST_F(ResultCommandsTest, SelectDuplicatesLeavesTheHeadsUnselectedAndUnfocused)
     Focus(3); // the head of the second group
     frame.action(CommandId::SelectDuplicates)->trigger();
     for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(selection()->isRowSelected(r), r != 0 && r != 3) << r;
+        EXPECT_EQ(frame.view()->IsRowSelected(r), r != 0 && r != 3) << r;
     EXPECT_FALSE(frame.view()->currentIndex().isValid());
 
     Focus(1); // a member keeps its focus

@@ -3,7 +3,6 @@
 #include "ResultFixtures.h"
 #include "results/ResultsModel.h"
 
-#include <QItemSelectionModel>
 #include <gtest/gtest.h>
 
 namespace gemmary {
@@ -18,23 +17,9 @@ TEST(RowSelection, DuplicatesAreEveryRowButTheHeads)
 {
     ResultsModel model;
     model.SetResult(TwoGroups());
-    QItemSelectionModel selection(&model);
-    selection.select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    selection.select(DuplicateSelection(model.rows(), model), QItemSelectionModel::ClearAndSelect);
-    for (int r = 0; r < 5; ++r)
-        EXPECT_EQ(selection.isRowSelected(r), r != 0 && r != 3) << r;
-    EXPECT_EQ(SelectedRows(selection.selection()), (RowRanges{{1, 2}, {4, 4}}));
-}
-
-TEST(RowSelection, SelectedRowsAreSortedAndMerged)
-{
-    ResultsModel model;
-    model.SetResult(TwoGroups());
-    QItemSelection selection;
-    selection.select(model.index(3, 0), model.index(4, 4));
-    selection.select(model.index(1, 0), model.index(1, 4));
-    selection.select(model.index(2, 0), model.index(2, 0));
-    EXPECT_EQ(SelectedRows(selection), (RowRanges{{1, 4}}));
+    EXPECT_EQ(DuplicateRows(model.rows()).ranges(), (RowRanges{{1, 2}, {4, 4}}));
+    model.Clear();
+    EXPECT_TRUE(DuplicateRows(model.rows()).empty());
 }
 
 TEST(RowSelection, WholeGroupsAreThoseWithEveryRowSelected)

@@ -34,9 +34,9 @@ protected:
     QList<int> SelectedRows() const
     {
         QList<int> rows;
-        for (const QModelIndex& index : list.selectionModel()->selectedRows())
-            rows << index.row();
-        std::sort(rows.begin(), rows.end());
+        for (const auto& [first, last] : list.SelectedRows().ranges())
+            for (int row = first; row <= last; ++row)
+                rows << row;
         return rows;
     }
     int CurrentRow() const { return list.currentIndex().row(); }
@@ -152,6 +152,35 @@ TEST_F(ListTest, SelectionKeepsItsColoursWithoutFocus)
     dark.setColor(QPalette::Inactive, QPalette::Highlight, QColor(80, 80, 80));
     list.setPalette(dark);
     EXPECT_EQ(list.palette().color(QPalette::Inactive, QPalette::Highlight), QColor(20, 60, 120));
+}
+
+TEST_F(ListTest, ClicksSelectExtendAndToggleRowsAndARightClickKeepsTheSelection)
+{
+    const auto click = [this](int row, Qt::KeyboardModifiers modifiers = {}, Qt::MouseButton button = Qt::LeftButton) {
+        QTest::mouseClick(list.viewport(), button, modifiers, list.visualRect(model.index(row, 1)).center());
+    };
+    click(1);
+    click(4, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRows(), (QList<int>{1, 2, 3, 4}));
+    click(3, Qt::ControlModifier); // a selected row: Ctrl takes it out
+    click(6, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (QList<int>{1, 2, 4, 6}));
+    EXPECT_EQ(CurrentRow(), 6);
+    click(2, {}, Qt::RightButton);
+    EXPECT_EQ(SelectedRows(), (QList<int>{1, 2, 4, 6}));
+    EXPECT_EQ(CurrentRow(), 2);
+    click(4); // a plain click on a selected row leaves it alone selected
+    EXPECT_EQ(SelectedRows(), QList<int>{4});
+}
+
+TEST_F(ListTest, SelectedRowsArePaintedInTheHighlightColour)
+{
+    list.selectionModel()->select(model.index(2, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QImage image = list.viewport()->grab().toImage();
+    const QColor highlight = list.palette().color(QPalette::Active, QPalette::Highlight);
+    const auto at = [&](int row) { return image.pixelColor(list.visualRect(model.index(row, 2)).topLeft() + QPoint(2, 2)); };
+    EXPECT_EQ(at(2), highlight);
+    EXPECT_NE(at(3), highlight);
 }
 
 // Widths the test decides, to check the fitting rule itself.

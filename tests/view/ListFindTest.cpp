@@ -35,9 +35,9 @@ protected:
     QList<int> SelectedRows() const
     {
         QList<int> rows;
-        for (const QModelIndex& index : list.selectionModel()->selectedRows())
-            rows << index.row();
-        std::sort(rows.begin(), rows.end());
+        for (const auto& [first, last] : list.SelectedRows().ranges())
+            for (int row = first; row <= last; ++row)
+                rows << row;
         return rows;
     }
     CFindDialog* OpenWith(const QString& text)

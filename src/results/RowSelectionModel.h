@@ -1,0 +1,49 @@
+#pragma once
+// The selection of a whole-row list, held as a RowSet: selecting every duplicate of a million
+// rows is one pass, and asking whether a row is selected is a binary search. Qt's own selection
+// lists stay empty (they would need a pair of persistent indexes per range and a walk of every
+// range per painted cell); only the current index lives there. Read the selection here, never
+// through selection(), selectedRows() or isSelected().
+
+#include "results/RowSet.h"
+
+#include <QItemSelectionModel>
+
+#include <functional>
+
+namespace gemmary {
+
+class RowSelectionModel : public QItemSelectionModel {
+public:
+    // Follows `model`'s row insertions, removals and resets; the model is not changed later.
+    explicit RowSelectionModel(QAbstractItemModel* model, QObject* parent = nullptr);
+
+    const RowSet& rows() const { return selected_; }
+    bool IsRowSelected(int row) const { return selected_.Contains(row); }
+    bool HasSelection() const { return !selected_.empty(); }
+
+    // As select() does with a selection of these rows, without building one.
+    void SelectRows(const RowSet& rows, SelectionFlags command);
+    void ClearRows() { SelectRows({}, Clear); }
+
+    void select(const QModelIndex& index, SelectionFlags command) override;
+    void select(const QItemSelection& selection, SelectionFlags command) override;
+    void clear() override;
+    void reset() override;
+
+    // Called whenever the selected rows change (the core has no signals of its own).
+    void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
+
+private:
+    void Update(RowSet committed, RowSet pending);
+
+    // Qt's model of a selection: the rows settled, and those of the gesture under way (a Shift
+    // extension, a drag) that a command with Current replaces.
+    RowSet committed_;
+    RowSet pending_;
+    SelectionFlags pendingCommand_ = NoUpdate;
+    RowSet selected_; // the two merged
+    std::function<void()> onChange_;
+};
+
+} // namespace gemmary

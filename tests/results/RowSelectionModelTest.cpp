@@ -1,0 +1,98 @@
+#include "results/RowSelectionModel.h"
+
+#include "ResultFixtures.h"
+#include "results/ResultsModel.h"
+#include "results/RowRemoval.h"
+
+#include <gtest/gtest.h>
+
+namespace gemmary {
+namespace {
+
+using Flags = QItemSelectionModel::SelectionFlags;
+constexpr Flags kRows = QItemSelectionModel::Rows;
+
+class RowSelectionModelTest : public ::testing::Test {
+protected:
+    RowSelectionModelTest() { model.SetResult(test::ManyGroups(5, 4)); } // 20 rows
+
+    QItemSelection Cells(int first, int last) const
+    {
+        return QItemSelection(model.index(first, 0), model.index(last, 0));
+    }
+    const RowRanges& Selected() const { return selection.rows().ranges(); }
+
+    ResultsModel model;
+    RowSelectionModel selection{&model};
+};
+
+TEST_F(RowSelectionModelTest, ShiftExtensionsReplaceEachOtherAndANewGestureKeepsThem)
+{
+    // Click row 2, Shift+click 6, then Shift+click 4: the extension shrinks.
+    selection.select(model.index(2, 0), QItemSelectionModel::ClearAndSelect | kRows);
+    selection.select(Cells(2, 6), QItemSelectionModel::SelectCurrent | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{2, 6}}));
+    selection.select(Cells(2, 4), QItemSelectionModel::SelectCurrent | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{2, 4}}));
+    // Ctrl+click starts a new gesture: the extension stays, row 10 joins.
+    selection.select(model.index(10, 0), QItemSelectionModel::Select | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{2, 4}, {10, 10}}));
+    // Ctrl+Shift extends from there without losing the earlier rows.
+    selection.select(Cells(10, 12), QItemSelectionModel::SelectCurrent | kRows);
+    selection.select(Cells(10, 11), QItemSelectionModel::SelectCurrent | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{2, 4}, {10, 11}}));
+    // A drag with Ctrl held toggles the rows it covers, as far as it has gone.
+    selection.select(model.index(3, 0), QItemSelectionModel::Toggle | kRows);
+    selection.select(Cells(3, 4), QItemSelectionModel::ToggleCurrent | kRows);
+    selection.select(Cells(3, 5), QItemSelectionModel::ToggleCurrent | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{2, 2}, {5, 5}, {10, 11}}));
+    selection.select(Cells(11, 11), QItemSelectionModel::Deselect | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{2, 2}, {5, 5}, {10, 10}}));
+    selection.select(QItemSelection(), QItemSelectionModel::Clear);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_FALSE(selection.HasSelection());
+}
+
+TEST_F(RowSelectionModelTest, QtsOwnListsStayEmptyAndTheCurrentIndexIsKept)
+{
+    selection.setCurrentIndex(model.index(7, 3), QItemSelectionModel::ClearAndSelect | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{7, 7}}));
+    EXPECT_EQ(selection.currentIndex(), model.index(7, 3));
+    EXPECT_FALSE(selection.hasSelection());
+    selection.setCurrentIndex(model.index(8, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(Selected(), (RowRanges{{7, 7}}));
+    selection.clear();
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_FALSE(selection.currentIndex().isValid());
+}
+
+TEST_F(RowSelectionModelTest, SignalsOnlyRealChanges)
+{
+    int changes = 0;
+    selection.SetOnChange([&changes] { ++changes; });
+    selection.SelectRows(RowSet::FromRanges({{1, 3}, {9, 9}}), QItemSelectionModel::ClearAndSelect);
+    selection.select(model.index(2, 0), QItemSelectionModel::Select | kRows);
+    selection.setCurrentIndex(model.index(4, 0), QItemSelectionModel::NoUpdate);
+    EXPECT_EQ(changes, 1);
+    selection.select(model.index(2, 0), QItemSelectionModel::Toggle | kRows);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(Selected(), (RowRanges{{1, 1}, {3, 3}, {9, 9}}));
+}
+
+TEST_F(RowSelectionModelTest, FollowsRemovedRowsAndForgetsEverythingOnAReset)
+{
+    selection.SelectRows(RowSet::FromRanges({{1, 3}, {9, 10}, {18, 19}}), QItemSelectionModel::ClearAndSelect);
+    // Extending from row 12 while rows above go: the extension moves with its rows.
+    selection.select(model.index(12, 0), QItemSelectionModel::Select | kRows);
+    selection.select(Cells(12, 13), QItemSelectionModel::SelectCurrent | kRows);
+    const std::vector<int> gone{2, 9};
+    model.RemoveRows(PlanRowRemoval(model.rows(), gone));
+    EXPECT_EQ(Selected(), (RowRanges{{1, 2}, {8, 8}, {10, 11}, {16, 17}}));
+    selection.select(Cells(10, 10), QItemSelectionModel::SelectCurrent | kRows);
+    EXPECT_EQ(Selected(), (RowRanges{{1, 2}, {8, 8}, {10, 10}, {16, 17}}));
+    model.SetResult(test::ManyGroups(2, 2));
+    EXPECT_TRUE(Selected().empty());
+}
+
+} // namespace
+} // namespace gemmary
