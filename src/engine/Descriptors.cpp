@@ -70,8 +70,9 @@ qint64 DescriptorBudget::Available()
                             ? qint64(limit.rlim_cur)
                             : qint64(1) << 20;
     const qint64 left = soft - OpenDescriptorCount();
-    // The walk's folder, the window's files, a log: a little is kept back for them.
-    const qint64 reserve = std::min<qint64>(32, left / 4);
+    // The walk's folder, the window's files, the checksum cache's journal, a log: a little is kept
+    // back for them, and never less than a few, for they open files while the readers are busy.
+    const qint64 reserve = std::clamp<qint64>(left / 4, 4, 32);
     return std::max<qint64>(1, left - reserve);
 }
 
