@@ -1,5 +1,6 @@
 #include "results/ExportFile.h"
 
+#include "results/ResultFixtures.h"
 #include "results/ResultRows.h"
 #include "support/TempTree.h"
 
@@ -155,30 +156,14 @@ TEST(WriteWholeFile, TheRealCauseIsReported)
     EXPECT_FALSE(QFile::exists(QFile::decodeName(tree.path("r.csv"))));
 }
 
-FileRecord Record(const QByteArray& path, qint64 size, quint32 crc, quint32 sum)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    ListingEntry entry;
-    entry.name = path.mid(slash + 1);
-    entry.size = FileSize{size};
-    const QDateTime t(QDate(2003, 1, 2), QTime(13, 4, 5), QTimeZone::utc());
-    entry.writeTime = FileTime::fromUnix(t.toSecsSinceEpoch(), 0);
-    FileRecord record(entry, path.left(slash + 1));
-    ContentDigest digest;
-    digest.crc = crc;
-    digest.checksum = sum;
-    record.SetChecksums(ReadResult::Ok, digest);
-    return record;
-}
-
 TEST(RowsText, EveryRowInListOrderAsCsvOrPrintLines)
 {
     SearchResult result;
     result.groups.resize(2);
     for (const char* p : {"/d/a,1", "/d/A2", "/e/A3"})
-        result.groups[0].files.push_back(Record(p, 5000, 0xbeef, 0x0a0b));
+        result.groups[0].files.push_back(test::MakeRecord(p, 5000, 0xbeef, 0x0a0b));
     for (const char* p : {"/d/B1", "/f/B2"})
-        result.groups[1].files.push_back(Record(p, 10, 0x1f, 0x7));
+        result.groups[1].files.push_back(test::MakeRecord(p, 10, 0x1f, 0x7));
     ResultRows rows;
     rows.Assign(std::move(result));
     const QLocale c = QLocale::c();
@@ -198,8 +183,8 @@ TEST(RowsText, SameBytesAsEachRowsCellsInEveryLocale)
 {
     SearchResult result;
     result.groups.resize(1);
-    result.groups[0].files.push_back(Record("/d/say \"hi\"", 0, 0, 0));
-    result.groups[0].files.push_back(Record("/d/\xff\"", 0, 0, 0));
+    result.groups[0].files.push_back(test::MakeRecord("/d/say \"hi\"", 0, 0, 0));
+    result.groups[0].files.push_back(test::MakeRecord("/d/\xff\"", 0, 0, 0));
     result.groups[0].files.back().writeTime = FileTime{0};
     ResultRows rows;
     rows.Assign(std::move(result));
@@ -226,7 +211,7 @@ TEST(WriteRowsFile, WritesTheCsvTextAndOnFailureLeavesTheOldFileWhole)
     result.groups.resize(300); // about 30 KB of text, more than one piece of the writer
     for (int g = 0; g < 300; ++g)
         for (const char* folder : {"/d/", "/e/\"q\"/"})
-            result.groups[std::size_t(g)].files.push_back(Record(folder + QByteArray::number(g), 10 + g, g, g));
+            result.groups[std::size_t(g)].files.push_back(test::MakeRecord(folder + QByteArray::number(g), 10 + g, g, g));
     ResultRows rows;
     rows.Assign(std::move(result));
     const QLocale c = QLocale::c();

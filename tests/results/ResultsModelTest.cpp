@@ -1,6 +1,7 @@
 #include "results/ResultsModel.h"
 
 #include "engine/Texts.h"
+#include "results/ResultFixtures.h"
 
 #include <QAbstractItemModelTester>
 #include <QDateTime>
@@ -11,31 +12,15 @@
 namespace gemmary {
 namespace {
 
-FileRecord Record(const QByteArray& path, qint64 size, quint32 crc, quint32 sum)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    ListingEntry entry;
-    entry.name = path.mid(slash + 1);
-    entry.size = FileSize{size};
-    const QDateTime t(QDate(2003, 1, 2), QTime(13, 4, 5), QTimeZone::utc());
-    entry.writeTime = FileTime::fromUnix(t.toSecsSinceEpoch(), 0);
-    FileRecord record(entry, path.left(slash + 1));
-    ContentDigest digest;
-    digest.crc = crc;
-    digest.checksum = sum;
-    record.SetChecksums(ReadResult::Ok, digest);
-    return record;
-}
-
 // Groups (A1, A2, A3) of 5000 bytes and (B1, B2) of 10 bytes, as a search lists them.
 SearchResult TwoGroups()
 {
     SearchResult result;
     result.groups.resize(2);
     for (const char* p : {"/d/A1", "/d/A2", "/e/A3"})
-        result.groups[0].files.push_back(Record(p, 5000, 0xbeef, 0x0a0b));
+        result.groups[0].files.push_back(test::MakeRecord(p, 5000, 0xbeef, 0x0a0b));
     for (const char* p : {"/d/B1", "/f/B2"})
-        result.groups[1].files.push_back(Record(p, 10, 0x1f, 0x7));
+        result.groups[1].files.push_back(test::MakeRecord(p, 10, 0x1f, 0x7));
     result.duplicateCount = 3;
     result.duplicateBytes = 10010;
     return result;
@@ -99,8 +84,8 @@ TEST_F(ResultsModelTest, NewSearchReplacesAndEmptySearchClears)
     QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
     SearchResult one;
     one.groups.resize(1);
-    one.groups[0].files.push_back(Record("/x/1", 3, 1, 1));
-    one.groups[0].files.push_back(Record("/x/2", 3, 1, 1));
+    one.groups[0].files.push_back(test::MakeRecord("/x/1", 3, 1, 1));
+    one.groups[0].files.push_back(test::MakeRecord("/x/2", 3, 1, 1));
     model.SetResult(std::move(one));
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(Glyph(0), 0);
@@ -114,8 +99,8 @@ TEST_F(ResultsModelTest, PathBytesThatAreNotUtf8StillShowAndKeepTheirBytesInTheR
 {
     SearchResult result;
     result.groups.resize(1);
-    result.groups[0].files.push_back(Record("/d/caf\xe9", 1, 1, 1));
-    result.groups[0].files.push_back(Record("/d/x", 1, 1, 1));
+    result.groups[0].files.push_back(test::MakeRecord("/d/caf\xe9", 1, 1, 1));
+    result.groups[0].files.push_back(test::MakeRecord("/d/x", 1, 1, 1));
     model.SetResult(std::move(result));
     EXPECT_TRUE(Cell(0, 0).startsWith(QStringLiteral("/d/caf")));
     EXPECT_EQ(model.rows().record(0).path(), QByteArray("/d/caf\xe9"));
