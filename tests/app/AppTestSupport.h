@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace gemmary::test {
@@ -80,6 +81,18 @@ inline SearchRun RealSearch(const SearchSettings& settings)
     for (const QString& entry : SplitList(settings.drives, QStringLiteral(";")))
         paths << QFile::encodeName(entry);
     return SearchRun{driver.Run(SearchRequest{paths, settings.fileMask.toUtf8(), settings.filter}), {}, {}};
+}
+
+// File > Search in `view` then searches `folder` for real, with the sheet answered at once.
+inline void SearchFolderForReal(CGemmaryView& view, const QByteArray& folder)
+{
+    auto runner = std::make_unique<FakeRunner>();
+    runner->search = RealSearch;
+    view.SetSearchRunner(std::move(runner));
+    view.SetSheetRunner([folder](SearchSettings& settings) {
+        settings.drives = QString::fromUtf8(folder);
+        return true;
+    });
 }
 
 } // namespace gemmary::test

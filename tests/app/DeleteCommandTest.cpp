@@ -29,13 +29,7 @@ class DeleteCommandTest : public ::testing::Test {
 protected:
     DeleteCommandTest()
     {
-        auto runner = std::make_unique<FakeRunner>();
-        runner->search = RealSearch;
-        view()->SetSearchRunner(std::move(runner));
-        view()->SetSheetRunner([this](SearchSettings& settings) {
-            settings.drives = QString::fromUtf8(tree.root());
-            return true;
-        });
+        SearchFolderForReal(*view(), tree.root());
         frame.show();
         frame.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));

@@ -19,13 +19,7 @@ class ExportCommandTest : public ::testing::Test {
 protected:
     ExportCommandTest()
     {
-        auto runner = std::make_unique<FakeRunner>();
-        runner->search = RealSearch;
-        frame.view()->SetSearchRunner(std::move(runner));
-        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
-            settings.drives = QString::fromUtf8(tree.root() + "in");
-            return true;
-        });
+        SearchFolderForReal(*frame.view(), tree.root() + "in");
         for (const char* name : {"in/a/one", "in/a/t,w\"o", "in/b/three"})
             tree.file(name, QByteArray(10000, 'x'));
         tree.file("in/a/small", "0123456789");

@@ -32,13 +32,7 @@ protected:
         oldTemp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tree.path("tmp")));
         tree.folder("tmp");
-        auto runner = std::make_unique<FakeRunner>();
-        runner->search = RealSearch;
-        frame.view()->SetSearchRunner(std::move(runner));
-        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
-            settings.drives = QString::fromUtf8(tree.root() + "in");
-            return true;
-        });
+        SearchFolderForReal(*frame.view(), tree.root() + "in");
     }
     ~PrintCommandTest() override { qputenv("TMPDIR", oldTemp_); }
 

@@ -19,13 +19,7 @@ class ResultCommandsTest : public ::testing::Test {
 protected:
     ResultCommandsTest()
     {
-        auto runner = std::make_unique<FakeRunner>();
-        runner->search = RealSearch;
-        frame.view()->SetSearchRunner(std::move(runner));
-        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
-            settings.drives = QString::fromUtf8(tree.root());
-            return true;
-        });
+        SearchFolderForReal(*frame.view(), tree.root());
         for (const char* name : {"a/1", "a/2", "a/3"})
             tree.file(name, "three");
         for (const char* name : {"b/1", "b/2"})

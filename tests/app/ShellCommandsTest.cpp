@@ -59,13 +59,7 @@ class ShellCommandsTest : public ::testing::Test {
 protected:
     ShellCommandsTest()
     {
-        auto runner = std::make_unique<FakeRunner>();
-        runner->search = RealSearch;
-        frame.view()->SetSearchRunner(std::move(runner));
-        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
-            settings.drives = QString::fromUtf8(tree.root());
-            return true;
-        });
+        SearchFolderForReal(*frame.view(), tree.root());
         for (const char* name : {"a/one", "b/two"})
             tree.file(name, "same");
         for (const char* name : {"c/x", "d/y"})
