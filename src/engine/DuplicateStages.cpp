@@ -9,11 +9,12 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <cstring>
+#include <limits>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace gemmary {
 
@@ -78,16 +79,52 @@ DiskReaders::Lease EnterDisk(const ReadSetup& reading, const FileRecord& record)
     return reading.disks ? reading.disks->Enter(record.id.device) : DiskReaders::Lease();
 }
 
+// A radix sort of the record indices by size, larger first: stable, so records of one size stay
+// in walk order. Key is the narrowest unsigned type that holds every size.
+template <typename Key>
+std::vector<quint32> RadixSizeOrder(const FileRecords& records)
+{
+    std::vector<Key> keys(records.size());
+    Key differing = 0; // the key bits in which some two records differ
+    {
+        std::size_t i = 0;
+        for (const FileRecord& record : records) {
+            keys[i] = Key(~Key(record.size.bytes));
+            differing |= Key(keys[i] ^ keys[0]);
+            ++i;
+        }
+    }
+    std::vector<quint32> order(records.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = quint32(i);
+    std::vector<quint32> spare;
+    for (int shift = 0; shift < int(sizeof(Key) * 8); shift += 8) {
+        if (((differing >> shift) & 0xff) == 0)
+            continue; // every key has the same byte here
+        std::array<std::size_t, 257> start{};
+        for (const quint32 index : order)
+            ++start[((keys[index] >> shift) & 0xff) + 1];
+        for (std::size_t b = 1; b < start.size(); ++b)
+            start[b] += start[b - 1];
+        spare.resize(order.size());
+        for (const quint32 index : order)
+            spare[start[(keys[index] >> shift) & 0xff]++] = index;
+        order.swap(spare);
+    }
+    return order;
+}
+
 } // namespace
 
 std::vector<quint32> SizeOrder(const FileRecords& records)
 {
-    std::vector<quint32> order(records.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = quint32(i);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](quint32 a, quint32 b) { return records[a].size > records[b].size; });
-    return order;
+    // Comparing records through the deque, a million of them took most of a second; a sort of
+    // their sizes taken out takes a tenth of that, and narrow keys keep what it holds small.
+    qint64 largest = 0;
+    for (const FileRecord& record : records)
+        largest = std::max(largest, record.size.bytes);
+    return largest <= qint64(std::numeric_limits<quint32>::max()) ? RadixSizeOrder<quint32>(records)
+                                                                    : RadixSizeOrder<quint64>(records);
 }
 
 std::vector<Bucket> SizeBuckets(const FileRecords& records, const std::vector<quint32>& order)
@@ -107,11 +144,35 @@ std::vector<Bucket> SizeBuckets(const FileRecords& records, const std::vector<qu
 
 std::vector<Bucket> RemoveSameFiles(const FileRecords& records, std::vector<Bucket> buckets)
 {
-    // In place: the buckets can hold most of a large tree's files.
-    std::unordered_set<FileId, FileIdHash> seen;
+    // In place: the buckets can hold most of a large tree's files. By sorting each bucket's
+    // identities, not by a set of them: no allocation per file.
+    struct Member {
+        FileId id;
+        quint32 position; // in the bucket
+        bool operator<(const Member& other) const { return std::tie(id, position) < std::tie(other.id, other.position); }
+    };
+    std::vector<Member> members;
+    std::vector<quint8> drop;
     for (auto& bucket : buckets) {
-        seen.clear();
-        std::erase_if(bucket, [&](quint32 index) { return !seen.insert(records[index].id).second; });
+        members.resize(bucket.size());
+        for (std::size_t k = 0; k < bucket.size(); ++k)
+            members[k] = Member{records[bucket[k]].id, quint32(k)};
+        std::sort(members.begin(), members.end());
+        bool any = false;
+        for (std::size_t k = 1; k < members.size(); ++k)
+            any |= members[k].id == members[k - 1].id;
+        if (!any)
+            continue;
+        // The first of each identity in walk order stays.
+        drop.assign(bucket.size(), 0);
+        for (std::size_t k = 1; k < members.size(); ++k)
+            if (members[k].id == members[k - 1].id)
+                drop[members[k].position] = 1;
+        std::size_t kept = 0;
+        for (std::size_t k = 0; k < bucket.size(); ++k)
+            if (!drop[k])
+                bucket[kept++] = bucket[k];
+        bucket.resize(kept);
     }
     std::erase_if(buckets, [](const Bucket& b) { return b.size() < 2; });
     return buckets;
@@ -196,29 +257,54 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     const auto knownAlready = [&](quint32 index) {
         return known && (IsSmall(records[index]) ? known->hasFull(index) : known->hasFirstBlock(index));
     };
+    // What each file gave, by its place among all the buckets' files.
+    std::vector<std::size_t> firstPlace(buckets.size() + 1, 0);
+    for (std::size_t b = 0; b < buckets.size(); ++b)
+        firstPlace[b + 1] = firstPlace[b] + buckets[b].size();
+    std::vector<quint32> keys(firstPlace.back(), 0);
+    std::vector<Sha256Digest> shas(firstPlace.back());
+    std::vector<quint8> readable(firstPlace.back(), 0);
+
     // The work: one task per bucket of small files settled together, one per file otherwise.
+    // A file known already is no task: a search of unchanged files is settled here, unread.
     struct Task {
         std::size_t bucket;
         qsizetype member; // a file of the bucket; below 0 the whole bucket, its results in slot -1 - member
     };
     const auto wholeSlot = [](const Task& task) { return std::size_t(-1 - task.member); };
     std::vector<Task> tasks;
+    std::vector<qsizetype> wholeTaskOf(buckets.size(), -1);
     std::size_t wholeBuckets = 0;
     for (std::size_t b = 0; b < buckets.size(); ++b) {
-        const bool anyKnown = std::any_of(buckets[b].begin(), buckets[b].end(), knownAlready);
-        if (!anyKnown && SettledTogether(records, buckets[b])) {
+        const Bucket& bucket = buckets[b];
+        bool anyKnown = false;
+        for (std::size_t m = 0; m < bucket.size(); ++m) {
+            const quint32 index = bucket[m];
+            if (!knownAlready(index))
+                continue;
+            anyKnown = true;
+            const std::size_t place = firstPlace[b] + m;
+            FileRecord& record = records[index];
+            if (IsSmall(record)) {
+                record.SetChecksums(ReadResult::Ok, known->full(index));
+                shas[place] = known->full(index).sha256;
+            } else {
+                keys[place] = known->firstBlock(index);
+            }
+            readable[place] = 1;
+        }
+        if (!anyKnown && SettledTogether(records, bucket)) {
+            wholeTaskOf[b] = qsizetype(tasks.size());
             tasks.push_back({b, -1 - qsizetype(wholeBuckets++)});
             continue;
         }
-        for (std::size_t m = 0; m < buckets[b].size(); ++m)
-            tasks.push_back({b, qsizetype(m)});
+        for (std::size_t m = 0; m < bucket.size(); ++m)
+            if (!readable[firstPlace[b] + m])
+                tasks.push_back({b, qsizetype(m)});
     }
     // Slots of their own for the tasks, so the threads never share one.
     std::vector<std::vector<Bucket>> settled(wholeBuckets);
     std::vector<std::vector<quint32>> unreadable(wholeBuckets);
-    std::vector<quint32> keys(tasks.size(), 0);
-    std::vector<Sha256Digest> shas(tasks.size());
-    std::vector<quint8> readable(tasks.size(), 0);
     // Tasks are taken in the order of their first file's identity: files of one folder, made
     // together, mostly lie together. Each writes its own slot, so the order changes no result.
     std::vector<quint32> runOrder(tasks.size());
@@ -235,22 +321,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
     }
 
     pool.Run(qsizetype(tasks.size()), [&](qsizetype t) {
-        const std::size_t slot = runOrder[std::size_t(t)];
-        const Task& task = tasks[slot];
-        if (task.member >= 0) {
-            const quint32 index = buckets[task.bucket][std::size_t(task.member)];
-            if (knownAlready(index)) {
-                FileRecord& record = records[index];
-                if (IsSmall(record)) {
-                    record.SetChecksums(ReadResult::Ok, known->full(index));
-                    shas[slot] = known->full(index).sha256;
-                } else {
-                    keys[slot] = known->firstBlock(index);
-                }
-                readable[slot] = 1;
-                return;
-            }
-        }
+        const Task& task = tasks[runOrder[std::size_t(t)]];
         if (task.member < 0) {
             const DiskReaders::Lease disks = EnterDisks(reading, records, buckets[task.bucket]);
             const DescriptorLease lease(descriptors, 1); // files are opened one at a time
@@ -258,6 +329,7 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
                               known, reading.meter);
             return;
         }
+        const std::size_t place = firstPlace[task.bucket] + std::size_t(task.member);
         const quint32 index = buckets[task.bucket][std::size_t(task.member)];
         FileRecord& record = records[index];
         const DiskReaders::Lease disk = EnterDisk(reading, record);
@@ -275,47 +347,50 @@ std::vector<Bucket> SplitByFirstBlock(FileRecords& records, const std::vector<Bu
             // Read whole: its checksums are final.
             const ContentDigest digest = DigestOf(block.data(), wanted);
             record.SetChecksums(ReadResult::Ok, digest);
-            shas[slot] = digest.sha256;
+            shas[place] = digest.sha256;
             if (known)
                 known->SetFull(index, digest);
         } else {
             // A key collision costs only a full read; the full comparison decides.
-            keys[slot] = Crc32Update(0, block.data(), wanted);
+            keys[place] = Crc32Update(0, block.data(), wanted);
             if (known)
-                known->SetFirstBlock(index, keys[slot]);
+                known->SetFirstBlock(index, keys[place]);
         }
-        readable[slot] = 1;
+        readable[place] = 1;
     }, &cancel);
     if (cancel.isCancelled())
         return {};
 
-    // Tasks list the buckets one after the other, so the results come out in bucket order.
+    // In bucket order.
     std::vector<Bucket> out;
-    for (std::size_t t = 0; t < tasks.size();) {
-        const std::size_t b = tasks[t].bucket;
-        if (tasks[t].member < 0) {
-            for (const quint32 index : unreadable[wholeSlot(tasks[t])])
+    Bucket live;
+    std::vector<quint32> liveKeys;
+    std::vector<ContentDigest> liveDigests;
+    for (std::size_t b = 0; b < buckets.size(); ++b) {
+        if (wholeTaskOf[b] >= 0) {
+            const std::size_t slot = wholeSlot(tasks[std::size_t(wholeTaskOf[b])]);
+            for (const quint32 index : unreadable[slot])
                 log.unreadable(records[index].path());
-            for (auto& identical : settled[wholeSlot(tasks[t])])
+            for (auto& identical : settled[slot])
                 out.push_back(std::move(identical));
-            ++t;
             continue;
         }
-        Bucket live;
-        std::vector<quint32> liveKeys;
-        std::vector<ContentDigest> liveDigests;
-        for (; t < tasks.size() && tasks[t].bucket == b; ++t) {
-            const quint32 index = buckets[b][std::size_t(tasks[t].member)];
-            if (!readable[t]) {
+        live.clear();
+        liveKeys.clear();
+        liveDigests.clear();
+        for (std::size_t m = 0; m < buckets[b].size(); ++m) {
+            const std::size_t place = firstPlace[b] + m;
+            const quint32 index = buckets[b][m];
+            if (!readable[place]) {
                 log.unreadable(records[index].path());
                 continue;
             }
             live.push_back(index);
-            liveKeys.push_back(keys[t]);
+            liveKeys.push_back(keys[place]);
             ContentDigest& d = liveDigests.emplace_back();
             d.crc = records[index].crc();
             d.checksum = records[index].checksum();
-            d.sha256 = shas[t];
+            d.sha256 = shas[place];
         }
         if (!live.empty() && IsSmall(records[live.front()]))
             SplitBucket(live, liveDigests, DigestLess, out); // settled: identical files

@@ -1,7 +1,10 @@
 #include "engine/DuplicateStages.h"
 
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <random>
 
 namespace gemmary {
 namespace {
@@ -38,6 +41,47 @@ TEST(DuplicateStagesTest, SortKeepsWalkOrderForEqualSizesAndBucketsRunsOfTwoOrMo
     EXPECT_EQ(Names(records, buckets[1]), (std::vector<QByteArray>{"a", "c", "f"}));
 }
 
+// The size sort against a plain stable sort, over sizes that differ in one byte, in several, and
+// on both sides of 4 GiB (where the sort's keys widen), with many equal sizes among them.
+struct SizeSpread {
+    const char* name;
+    qint64 low;
+    qint64 high;
+};
+
+void PrintTo(const SizeSpread& c, std::ostream* os) { *os << c.name; }
+
+class SizeOrderTest : public ::testing::TestWithParam<SizeSpread> {};
+
+TEST_P(SizeOrderTest, EqualsAStableSortLargestFirst)
+{
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<qint64> size(GetParam().low, GetParam().high);
+    FileRecords records;
+    std::vector<qint64> pool;
+    for (int i = 0; i < 64; ++i)
+        pool.push_back(size(random));
+    pool.push_back(GetParam().low);
+    pool.push_back(GetParam().high);
+    for (quint64 i = 0; i < 3000; ++i)
+        records.push_back(Record("f", pool[std::size_t(random() % pool.size())], i));
+
+    std::vector<quint32> expected(records.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        expected[i] = quint32(i);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [&](quint32 a, quint32 b) { return records[a].size > records[b].size; });
+    EXPECT_EQ(SizeOrder(records), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Spreads, SizeOrderTest,
+                         ::testing::Values(SizeSpread{"OneByte", 0, 255}, SizeSpread{"ThreeBytes", 0, 1 << 20},
+                                           SizeSpread{"HighBytesOnly", qint64(1) << 24, (qint64(1) << 24) * 40},
+                                           SizeSpread{"Across4GiB", (qint64(1) << 32) - 100, (qint64(1) << 32) + 100},
+                                           SizeSpread{"Huge", 0, std::numeric_limits<qint64>::max()},
+                                           SizeSpread{"AllEqual", 4096, 4096}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(DuplicateStagesTest, SameFileKeepsItsFirstRecordOnly)
 {
     FileRecords records;
@@ -46,9 +90,11 @@ TEST(DuplicateStagesTest, SameFileKeepsItsFirstRecordOnly)
     records.push_back(Record("link2", 10, 7));
     records.push_back(Record("alone1", 20, 9));
     records.push_back(Record("alone2", 20, 9));
+    records.push_back(Record("low1", 10, 2)); // a smaller identity met later
+    records.push_back(Record("low2", 10, 2));
     const std::vector<Bucket> buckets = RemoveSameFiles(records, SizeBuckets(records, SizeOrder(records)));
     ASSERT_EQ(buckets.size(), 1u); // the two names of inode 9 are one file: no bucket left
-    EXPECT_EQ(Names(records, buckets[0]), (std::vector<QByteArray>{"link1", "other"}));
+    EXPECT_EQ(Names(records, buckets[0]), (std::vector<QByteArray>{"link1", "other", "low1"}));
 }
 
 TEST(DuplicateStagesTest, GroupsComeLargestFirstThenByTheirFirstFileInWalkOrder)
