@@ -28,7 +28,7 @@ void WriteText(Io& io, const SearchResult& result)
     for (std::size_t g = 0; g < result.groups.size(); ++g) {
         text.clear();
         for (const FileRecord& file : result.groups[g].files)
-            text += file.path() + '\n';
+            text.append(file.folder()).append(file.name()).append('\n');
         text += '\n';
         WriteOut(io, text);
     }
