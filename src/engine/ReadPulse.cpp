@@ -14,15 +14,13 @@ QString ReadingFileText(const QByteArray& path, qint64 done, qint64 total)
     return QStringLiteral("%1  (%2 of %3)").arg(DecodePath(path), SizeText(double(done)), SizeText(double(total)));
 }
 
-ReadPulse::ReadPulse(ProgressSink& sink, const ReadMeter& meter, qint64 files, qint64 bytes, QString message,
-                     std::chrono::milliseconds interval)
-    : sink_(sink), meter_(meter), files_(files), bytes_(bytes), startBytes_(meter.bytes()),
-      message_(std::move(message)), interval_(interval)
+ReadPulse::ReadPulse(ProgressSink& sink, const ReadMeter& meter, std::chrono::milliseconds interval)
+    : sink_(sink), meter_(meter), interval_(interval)
 {
     try {
         thread_ = std::thread([this] { Loop(); });
     } catch (const std::system_error&) {
-        // No thread to spare: the bar steps by batches only, as it did before.
+        // No thread to spare: the bar steps by batches only.
     }
 }
 
@@ -32,20 +30,49 @@ ReadPulse::~ReadPulse()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    stop_.notify_all();
+    wake_.notify_all();
     if (thread_.joinable())
         thread_.join();
-    if (named_)
-        sink_.setMessage(message_);
+}
+
+ReadPulse::Batch::Batch(ReadPulse& pulse, qint64 files, qint64 bytes, QString message) : pulse_(pulse)
+{
+    {
+        std::lock_guard lock(pulse_.mutex_);
+        pulse_.active_ = true;
+        ++pulse_.batchNumber_;
+        pulse_.files_ = files;
+        pulse_.bytes_ = bytes;
+        pulse_.startBytes_ = pulse_.meter_.bytes();
+        pulse_.message_ = std::move(message);
+        pulse_.named_ = false;
+    }
+    pulse_.wake_.notify_all();
+}
+
+ReadPulse::Batch::~Batch()
+{
+    std::lock_guard lock(pulse_.mutex_);
+    pulse_.active_ = false;
+    ++pulse_.batchNumber_;
+    if (pulse_.named_)
+        pulse_.sink_.setMessage(pulse_.message_);
+    pulse_.named_ = false;
 }
 
 void ReadPulse::Loop()
 {
     std::unique_lock lock(mutex_);
-    while (!stop_.wait_for(lock, interval_, [this] { return stopping_; })) {
-        lock.unlock();
-        Beat();
-        lock.lock();
+    while (!stopping_) {
+        if (!active_) {
+            wake_.wait(lock, [this] { return stopping_ || active_; });
+            continue;
+        }
+        // A beat every interval from the batch's start; a batch that ends or gives way to the
+        // next one starts the count again.
+        const quint64 batch = batchNumber_;
+        if (!wake_.wait_for(lock, interval_, [&] { return stopping_ || batchNumber_ != batch; }))
+            Beat();
     }
 }
 

@@ -2,8 +2,9 @@
 // Progress while one batch of files is read. The bar steps once per batch; a batch can hold a
 // file of many gigabytes, so in between, every `interval`, the bar moves by the share of the
 // batch's bytes read so far and a long read is named on the message line, with how far it got.
-// Runs on a thread of its own; the sink hears from it only while the search thread waits for the
-// batch, and no more once it is gone.
+// One thread of its own serves every batch of a scan (a thread per batch cost a search of a
+// million cached files a twentieth of its time); the sink hears from it only while a batch is
+// under way, and no more once the batch's guard is gone.
 
 #include <QString>
 #include <QtGlobal>
@@ -25,30 +26,44 @@ class ReadPulse {
 public:
     static constexpr std::chrono::milliseconds kInterval{200};
 
-    // `files` is what the batch's step will count, `bytes` what reading it all would take;
-    // `message` is the line the batch began with, put back when a read was named.
-    ReadPulse(ProgressSink& sink, const ReadMeter& meter, qint64 files, qint64 bytes, QString message,
-              std::chrono::milliseconds interval = kInterval);
+    ReadPulse(ProgressSink& sink, const ReadMeter& meter, std::chrono::milliseconds interval = kInterval);
     ~ReadPulse();
     ReadPulse(const ReadPulse&) = delete;
     ReadPulse& operator=(const ReadPulse&) = delete;
 
+    // The pulse of one batch, from its making until it goes. `files` is what the batch's step
+    // will count, `bytes` what reading it all would take; `message` is the line the batch began
+    // with, put back when a read was named.
+    class Batch {
+    public:
+        Batch(ReadPulse& pulse, qint64 files, qint64 bytes, QString message);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        ReadPulse& pulse_;
+    };
+
 private:
     void Loop();
-    void Beat();
+    void Beat(); // with the mutex held
 
     ProgressSink& sink_;
     const ReadMeter& meter_;
-    const qint64 files_;
-    const qint64 bytes_;
-    const qint64 startBytes_;
-    const QString message_;
     const std::chrono::milliseconds interval_;
-    bool named_ = false; // pulse thread only, then read after join
     std::mutex mutex_;
-    std::condition_variable stop_;
+    std::condition_variable wake_;
+    // The batch under way, guarded by the mutex.
+    bool active_ = false;
+    quint64 batchNumber_ = 0;
+    qint64 files_ = 0;
+    qint64 bytes_ = 0;
+    qint64 startBytes_ = 0;
+    QString message_;
+    bool named_ = false;
     bool stopping_ = false;
-    std::thread thread_;
+    std::thread thread_; // last: started once the rest is set up
 };
 
 } // namespace gemmary

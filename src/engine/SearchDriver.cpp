@@ -144,6 +144,7 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
         disks.Limit(list, readersPerSpinningDisk_, sysRoot_);
     }
     const ReadSetup reading{&meter, disks.spinningDisks() > 0 ? &disks : nullptr};
+    ReadPulse pulse(progress_, meter, pulseInterval_);
     std::optional<CacheTraffic> cacheTraffic;
     if (knownOrNone)
         cacheTraffic.emplace(*cache_, records, changeTimes);
@@ -162,7 +163,7 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
 
         std::vector<Bucket> alive;
         {
-            const ReadPulse pulse(progress_, meter, qint64(batch.files), batch.bytes, message, pulseInterval_);
+            const ReadPulse::Batch during(pulse, qint64(batch.files), batch.bytes, message);
             alive = SplitByFirstBlock(records, batch.buckets, pool, descriptors, cancel_, log, knownOrNone, reading);
             alive = ComputeFullChecksums(records, alive, pool, descriptors, cancel_, log, knownOrNone, reading);
         }

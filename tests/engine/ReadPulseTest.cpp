@@ -62,7 +62,8 @@ TEST(ReadPulseTest, TheBarMovesByBytesAndALongReadIsNamedUntilTheBatchEnds)
     meter.Add(12345); // an earlier batch's bytes do not count toward this one
     const qint64 fileSize = 4 * ReadMeter::kNamedReadBytes;
     {
-        const ReadPulse pulse(sink, meter, 10, fileSize, QStringLiteral("Looking"), 5ms);
+        ReadPulse pulse(sink, meter, 5ms);
+        const ReadPulse::Batch batch(pulse, 10, fileSize, QStringLiteral("Looking"));
         ReadMeter::Scope read(&meter, "/data/huge.img", fileSize);
         for (int quarter = 1; quarter <= 3; ++quarter) {
             read.Add(fileSize / 4);
@@ -96,7 +97,8 @@ TEST(ReadPulseTest, WithoutLongReadsTheMessageLineIsLeftAlone)
     sink.setRange(2);
     ReadMeter meter;
     {
-        const ReadPulse pulse(sink, meter, 2, 1000, QStringLiteral("Looking"), 1ms);
+        ReadPulse pulse(sink, meter, 1ms);
+        const ReadPulse::Batch batch(pulse, 2, 1000, QStringLiteral("Looking"));
         meter.Add(500);
         std::this_thread::sleep_for(30ms);
     }
@@ -104,6 +106,50 @@ TEST(ReadPulseTest, WithoutLongReadsTheMessageLineIsLeftAlone)
     EXPECT_TRUE(sink.messages.empty());
     ASSERT_FALSE(sink.bars.empty());
     EXPECT_EQ(sink.bars.back(), 100);
+}
+
+TEST(ReadPulseTest, OneThreadServesBatchAfterBatchAndIsSilentInBetween)
+{
+    RecordingSink sink;
+    sink.setRange(4);
+    ReadMeter meter;
+    ReadPulse pulse(sink, meter, 1ms);
+    const auto waitForBar = [&](int bar) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            {
+                std::lock_guard lock(sink.mutex);
+                if (!sink.bars.empty() && sink.bars.back() == bar)
+                    return;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bar never reached " << bar;
+            std::this_thread::sleep_for(1ms);
+        }
+    };
+    {
+        const ReadPulse::Batch first(pulse, 2, 1000, QStringLiteral("Looking"));
+        meter.Add(500);
+        waitForBar(50); // half of a batch of two files out of four: a quarter of the bar
+    }
+    sink.step(2);
+    int parts = 0;
+    {
+        std::lock_guard lock(sink.mutex);
+        parts = sink.parts;
+    }
+    meter.Add(10000); // read between batches: neither heard nor counted by the next batch
+    std::this_thread::sleep_for(20ms);
+    {
+        std::lock_guard lock(sink.mutex);
+        EXPECT_EQ(sink.parts, parts);
+    }
+    {
+        const ReadPulse::Batch second(pulse, 2, 1000, QStringLiteral("Looking"));
+        meter.Add(250);
+        waitForBar(125); // and a quarter of the second batch
+    }
+    std::lock_guard lock(sink.mutex);
+    EXPECT_TRUE(std::is_sorted(sink.bars.begin(), sink.bars.end()));
 }
 
 TEST(ReadPulseTest, TheReadingLineNamesTheFileAndHowFarItGot)
