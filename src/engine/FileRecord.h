@@ -2,6 +2,7 @@
 // One file that the walk kept: where it is, its attributes and times, its size and, once asked
 // for, the checksums of its contents.
 
+#include "engine/ChunkedVector.h"
 #include "engine/FileTypes.h"
 #include "engine/FolderText.h"
 #include "engine/Posix.h"
@@ -10,7 +11,6 @@
 #include <QByteArray>
 
 #include <array>
-#include <deque>
 #include <span>
 
 namespace gemmary {
@@ -127,9 +127,9 @@ private:
 };
 
 // The walk's records: a deque, so that a million of them grow without ever being copied.
-using FileRecords = std::deque<FileRecord>;
+using FileRecords = ChunkedVector<FileRecord>;
 // The change time (UTC) of each record, beside the records when a search keeps them.
-using ChangeTimes = std::deque<FileTime>;
+using ChangeTimes = ChunkedVector<FileTime>;
 
 // UTC file time to local file time, with the offset in force at that instant.
 FileTime UtcToLocal(FileTime utc);
