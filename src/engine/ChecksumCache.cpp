@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QtEndian>
 
 #include <sqlite3.h>
 
@@ -20,17 +21,16 @@ namespace gemmary {
 
 namespace {
 
-// 2: rows in (size, device, inode) order. Caches of an earlier layout are emptied, not read.
-constexpr int kSchemaVersion = 2;
+// 2: rows in (size, device, inode) order. 3: what is known of a file in one blob of its own
+// layout (below): a search reads a million rows, and each column costs SQLite as much as the row.
+// Caches of an earlier layout are emptied, not read.
+constexpr int kSchemaVersion = 3;
 // Another search writing at the same moment is waited for this long, then the cache is passed by.
 constexpr int kBusyMilliseconds = 250;
 
 const char* const kSchema = "CREATE TABLE IF NOT EXISTS contents("
                             " size INTEGER NOT NULL, device INTEGER NOT NULL, inode INTEGER NOT NULL,"
-                            " mtime INTEGER NOT NULL, ctime INTEGER NOT NULL,"
-                            " has INTEGER NOT NULL, first_block INTEGER NOT NULL,"
-                            " crc INTEGER NOT NULL, sum INTEGER NOT NULL, sha256 BLOB NOT NULL,"
-                            " used INTEGER NOT NULL, seal INTEGER NOT NULL,"
+                            " used INTEGER NOT NULL, facts BLOB NOT NULL,"
                             " PRIMARY KEY(size, device, inode)) WITHOUT ROWID;"
                             "CREATE TABLE IF NOT EXISTS facts(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID";
 
@@ -42,7 +42,7 @@ auto OrderOf(const ContentKey& key)
 
 // A CRC-32 over a row's key and values, so that a row damaged inside a readable page is
 // recognised and passed over rather than believed.
-qint64 SealOf(const ContentKey& key, const KnownContent& c)
+quint32 SealOf(const ContentKey& key, const KnownContent& c)
 {
     char bytes[8 * 5 + 1 + 4 * 3 + 32];
     char* p = bytes;
@@ -60,7 +60,54 @@ qint64 SealOf(const ContentKey& key, const KnownContent& c)
     put(&c.digest.crc, 4);
     put(&c.digest.checksum, 4);
     put(c.digest.sha256.data(), 32);
-    return qint64(Crc32Update(0, bytes, qsizetype(sizeof bytes)));
+    return Crc32Update(0, bytes, qsizetype(sizeof bytes));
+}
+
+// The facts blob, little-endian: the modification and change times (8 bytes each), what is known
+// (1), the first block's CRC-32, the CRC-32 and the byte sum (4 each), the seal (4), and the
+// SHA-256 (32) when the whole contents are known.
+constexpr int kFactsBytes = 8 + 8 + 1 + 4 + 4 + 4 + 4;
+constexpr int kFullFactsBytes = kFactsBytes + 32;
+
+struct Facts {
+    FileTime writeTime;
+    FileTime changeTime;
+    KnownContent content;
+    quint32 seal = 0;
+};
+
+int WriteFacts(const Facts& f, uchar* out)
+{
+    qToLittleEndian(f.writeTime.ticks, out);
+    qToLittleEndian(f.changeTime.ticks, out + 8);
+    out[16] = f.content.has;
+    qToLittleEndian(f.content.firstBlock, out + 17);
+    qToLittleEndian(f.content.digest.crc, out + 21);
+    qToLittleEndian(f.content.digest.checksum, out + 25);
+    qToLittleEndian(f.seal, out + 29);
+    if (!(f.content.has & KnownContent::Full))
+        return kFactsBytes;
+    std::memcpy(out + kFactsBytes, f.content.digest.sha256.data(), 32);
+    return kFullFactsBytes;
+}
+
+bool ReadFacts(const uchar* in, int bytes, Facts& f)
+{
+    if (bytes != kFactsBytes && bytes != kFullFactsBytes)
+        return false;
+    f.writeTime = FileTime{qFromLittleEndian<qint64>(in)};
+    f.changeTime = FileTime{qFromLittleEndian<qint64>(in + 8)};
+    f.content.has = in[16];
+    f.content.firstBlock = qFromLittleEndian<quint32>(in + 17);
+    f.content.digest.crc = qFromLittleEndian<quint32>(in + 21);
+    f.content.digest.checksum = qFromLittleEndian<quint32>(in + 25);
+    f.seal = qFromLittleEndian<quint32>(in + 29);
+    // The digest is there exactly when the row says the whole contents are known.
+    if ((bytes == kFullFactsBytes) != bool(f.content.has & KnownContent::Full))
+        return false;
+    if (bytes == kFullFactsBytes)
+        std::memcpy(f.content.digest.sha256.data(), in + kFactsBytes, 32);
+    return true;
 }
 
 bool Damaged(int code)
@@ -244,32 +291,22 @@ void ChecksumCache::Fail(const char* doing)
     note_ = QStringLiteral("the checksum cache %1 is not used: %2 (%3)").arg(file_, message, QString::fromLatin1(doing));
 }
 
-// Columns: device, inode, mtime, ctime, has, first_block, crc, sum, sha256, seal, used.
+// Columns: device, inode, used, facts.
 bool ChecksumCache::ReadRow(sqlite3_stmt* stmt, const ContentKey& wanted, KnownContent& out) const
 {
+    Facts facts;
+    if (!ReadFacts(static_cast<const uchar*>(sqlite3_column_blob(stmt, 3)), sqlite3_column_bytes(stmt, 3), facts))
+        return false;
     ContentKey key;
     key.id = FileId{quint64(sqlite3_column_int64(stmt, 0)), quint64(sqlite3_column_int64(stmt, 1))};
     key.size = wanted.size; // the row was asked for by its size
-    key.writeTime = FileTime{sqlite3_column_int64(stmt, 2)};
-    key.changeTime = FileTime{sqlite3_column_int64(stmt, 3)};
-    if (!(key == wanted))
+    key.writeTime = facts.writeTime;
+    key.changeTime = facts.changeTime;
+    KnownContent& found = facts.content;
+    if (!(key == wanted) || found.has == 0 || (found.has & ~(KnownContent::FirstBlock | KnownContent::Full)) != 0 ||
+        facts.seal != SealOf(key, found))
         return false;
-    KnownContent found;
-    found.has = quint8(sqlite3_column_int(stmt, 4) & (KnownContent::FirstBlock | KnownContent::Full));
-    found.firstBlock = quint32(sqlite3_column_int64(stmt, 5));
-    found.digest.crc = quint32(sqlite3_column_int64(stmt, 6));
-    found.digest.checksum = quint32(sqlite3_column_int64(stmt, 7));
-    const int shaBytes = sqlite3_column_bytes(stmt, 8);
-    if (found.has & KnownContent::Full) {
-        if (shaBytes != 32)
-            return false;
-        std::memcpy(found.digest.sha256.data(), sqlite3_column_blob(stmt, 8), 32);
-    } else if (shaBytes != 0) {
-        return false;
-    }
-    if (sqlite3_column_int64(stmt, 9) != SealOf(key, found) || found.has == 0)
-        return false;
-    const qint64 used = sqlite3_column_int64(stmt, 10);
+    const qint64 used = sqlite3_column_int64(stmt, 2);
     found.usedLately = used <= today_ && used > today_ - kRenewDays;
     out = found;
     return true;
@@ -282,8 +319,7 @@ void ChecksumCache::Find(std::vector<Lookup>& items)
     if (!db_ || items.empty())
         return;
     if (!find_ && sqlite3_prepare_v3(db_,
-                                     "SELECT device, inode, mtime, ctime, has, first_block, crc, sum, sha256, seal, used"
-                                     " FROM contents WHERE size = ?1 ORDER BY device, inode",
+                                     "SELECT device, inode, used, facts FROM contents WHERE size = ?1 ORDER BY device, inode",
                                      -1, SQLITE_PREPARE_PERSISTENT, &find_, nullptr) != SQLITE_OK)
         return Fail("reading");
     // A merge of the items, in the table's order, with the rows of each of their sizes.
@@ -320,8 +356,7 @@ void ChecksumCache::Store(std::vector<Row> rows, const std::vector<ContentKey>& 
         return;
     if (!insert_ &&
         (sqlite3_prepare_v3(db_,
-                            "INSERT OR REPLACE INTO contents(size, device, inode, mtime, ctime, has, first_block, crc,"
-                            " sum, sha256, used, seal) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)",
+                            "INSERT OR REPLACE INTO contents(size, device, inode, used, facts) VALUES(?1, ?2, ?3, ?4, ?5)",
                             -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK ||
          sqlite3_prepare_v3(db_, "UPDATE contents SET used = ?4 WHERE size = ?1 AND device = ?2 AND inode = ?3", -1,
                             SQLITE_PREPARE_PERSISTENT, &renew_, nullptr) != SQLITE_OK))
@@ -330,27 +365,19 @@ void ChecksumCache::Store(std::vector<Row> rows, const std::vector<ContentKey>& 
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return OrderOf(a.key) < OrderOf(b.key); });
     if (Exec(db_, "BEGIN IMMEDIATE") != SQLITE_OK)
         return Fail("writing");
-    static const Sha256Digest kNoDigest{};
+    uchar facts[kFullFactsBytes];
     for (Row& row : rows) {
         KnownContent& c = row.content;
+        c.has &= KnownContent::FirstBlock | KnownContent::Full;
         if (!(c.has & KnownContent::Full))
             c.digest = ContentDigest{}; // only what the row claims to know is sealed
+        const int factBytes = WriteFacts(Facts{row.key.writeTime, row.key.changeTime, c, SealOf(row.key, c)}, facts);
         sqlite3_stmt* s = insert_;
         sqlite3_bind_int64(s, 1, row.key.size.bytes);
         sqlite3_bind_int64(s, 2, qint64(row.key.id.device));
         sqlite3_bind_int64(s, 3, qint64(row.key.id.inode));
-        sqlite3_bind_int64(s, 4, row.key.writeTime.ticks);
-        sqlite3_bind_int64(s, 5, row.key.changeTime.ticks);
-        sqlite3_bind_int(s, 6, c.has);
-        sqlite3_bind_int64(s, 7, c.firstBlock);
-        sqlite3_bind_int64(s, 8, c.digest.crc);
-        sqlite3_bind_int64(s, 9, c.digest.checksum);
-        if (c.has & KnownContent::Full)
-            sqlite3_bind_blob(s, 10, c.digest.sha256.data(), 32, SQLITE_STATIC);
-        else
-            sqlite3_bind_blob(s, 10, kNoDigest.data(), 0, SQLITE_STATIC);
-        sqlite3_bind_int64(s, 11, today_);
-        sqlite3_bind_int64(s, 12, SealOf(row.key, c));
+        sqlite3_bind_int64(s, 4, today_);
+        sqlite3_bind_blob(s, 5, facts, factBytes, SQLITE_STATIC);
         const int rc = sqlite3_step(s);
         sqlite3_reset(s);
         if (rc != SQLITE_DONE)

@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <string>
 #include <sys/resource.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -411,22 +412,28 @@ TEST_F(ChecksumCacheTest, ManyFilesAreFoundInOnePassOverTheTable)
 
 TEST_F(ChecksumCacheTest, ARowDamagedInsideItsPageIsNotBelieved)
 {
-    QString note;
     const ContentKey key{FileId{1, 2}, FileSize{10}, FileTime{3}, FileTime{4}};
     KnownContent content;
     content.has = KnownContent::Full;
     content.digest.crc = 5;
-    ChecksumCache::Open(CacheFile(), note)->Store({{key, content}}, {});
+    // The row's facts: one byte of the stored CRC-32 (the 22nd) changed, the row still well
+    // formed; cut short; a stray byte added.
+    for (const char* damage : {"CAST(substr(facts, 1, 21) || x'06' || substr(facts, 23) AS BLOB)",
+                               "CAST(substr(facts, 1, 40) AS BLOB)", "CAST(facts || x'00' AS BLOB)"}) {
+        SCOPED_TRACE(damage);
+        QString note;
+        ChecksumCache::Open(CacheFile(), note)->Store({{key, content}}, {});
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(CacheFile()).constData(), &db), SQLITE_OK);
+        const std::string update = std::string("UPDATE contents SET facts = ") + damage;
+        ASSERT_EQ(sqlite3_exec(db, update.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
 
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(CacheFile()).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, "UPDATE contents SET crc = 6", nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-
-    std::vector<ChecksumCache::Lookup> items(1);
-    items[0].key = key;
-    ChecksumCache::Open(CacheFile(), note)->Find(items);
-    EXPECT_EQ(items[0].found.has, 0);
+        std::vector<ChecksumCache::Lookup> items(1);
+        items[0].key = key;
+        ChecksumCache::Open(CacheFile(), note)->Find(items);
+        EXPECT_EQ(items[0].found.has, 0);
+    }
 }
 
 // What is found where the cache file should be, and whether a later search has a cache again.
