@@ -23,14 +23,16 @@ void CacheTraffic::Ask(const std::vector<std::vector<quint32>>& batch)
     auto question = std::make_shared<Question>();
     for (const auto& bucket : batch)
         question->indices.insert(question->indices.end(), bucket.begin(), bucket.end());
-    question->lookups.resize(question->indices.size());
-    for (std::size_t k = 0; k < question->indices.size(); ++k) {
-        const quint32 index = question->indices[k];
-        question->lookups[k].key = KeyOf(records_[index], changeTimes_[index]);
-    }
     answer_ = question->answered.get_future();
     asked_ = question;
+    // The keys are made on the cache's thread too: the search thread meanwhile works on the
+    // batch before, whose records are others.
     worker_.Post([this, question] {
+        question->lookups.resize(question->indices.size());
+        for (std::size_t k = 0; k < question->indices.size(); ++k) {
+            const quint32 index = question->indices[k];
+            question->lookups[k].key = KeyOf(records_[index], changeTimes_[index]);
+        }
         cache_.Find(question->lookups);
         question->answered.set_value();
     });
