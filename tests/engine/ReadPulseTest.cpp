@@ -1,62 +1,25 @@
 #include "engine/ReadPulse.h"
 
-#include "engine/PathText.h"
-#include "engine/Progress.h"
 #include "engine/ReadMeter.h"
+#include "support/RecordingProgress.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
-#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace gemmary {
 namespace {
 
 using namespace std::chrono_literals;
 
-// What a sink heard, from whichever thread told it.
-class RecordingSink final : public ProgressSink {
-public:
-    void setMessage(const QString& text) override
-    {
-        std::lock_guard lock(mutex);
-        messages.push_back(text);
-    }
-    void setRange(qint64 range) override
-    {
-        std::lock_guard lock(mutex);
-        model.setRange(range);
-    }
-    void step(qint64 count) override
-    {
-        std::lock_guard lock(mutex);
-        model.step(count);
-        bars.push_back(model.barValue());
-    }
-    void stepPart(qint64 count, qint64 done, qint64 total) override
-    {
-        std::lock_guard lock(mutex);
-        model.stepPart(count, done, total);
-        bars.push_back(model.barValue());
-        ++parts;
-    }
-    std::vector<int> Bars()
-    {
-        std::lock_guard lock(mutex);
-        return bars;
-    }
-
-    std::mutex mutex;
-    ProgressModel model;
-    std::vector<QString> messages;
-    std::vector<int> bars;
-    int parts = 0;
-};
+using test::RecordingProgress;
 
 TEST(ReadPulseTest, TheBarMovesByBytesAndALongReadIsNamedUntilTheBatchEnds)
 {
-    RecordingSink sink;
+    RecordingProgress sink;
     sink.setRange(10);
     ReadMeter meter;
     meter.Add(12345); // an earlier batch's bytes do not count toward this one
@@ -70,9 +33,9 @@ TEST(ReadPulseTest, TheBarMovesByBytesAndALongReadIsNamedUntilTheBatchEnds)
             // Each quarter is seen: the pulse is a thread of its own, the read goes on meanwhile.
             const QString line = ReadingFileText("/data/huge.img", quarter * fileSize / 4, fileSize);
             const auto seen = [&] {
-                std::lock_guard lock(sink.mutex);
-                return !sink.bars.empty() && sink.bars.back() == quarter * 50 && !sink.messages.empty() &&
-                       sink.messages.back() == line;
+                const std::vector<int> bars = sink.Bars();
+                const std::vector<QString> messages = sink.Messages();
+                return !bars.empty() && bars.back() == quarter * 50 && !messages.empty() && messages.back() == line;
             };
             const auto deadline = std::chrono::steady_clock::now() + 10s;
             while (!seen()) {
@@ -82,18 +45,18 @@ TEST(ReadPulseTest, TheBarMovesByBytesAndALongReadIsNamedUntilTheBatchEnds)
         }
     }
     // Gone: the line the batch began with is back, and the bar went only forward, short of the step.
-    std::lock_guard lock(sink.mutex);
-    EXPECT_EQ(sink.messages.back(), QStringLiteral("Looking"));
-    EXPECT_TRUE(std::is_sorted(sink.bars.begin(), sink.bars.end()));
-    EXPECT_EQ(sink.bars.back(), 150);
-    const int parts = sink.parts;
+    EXPECT_EQ(sink.Messages().back(), QStringLiteral("Looking"));
+    const std::vector<int> bars = sink.Bars();
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+    EXPECT_EQ(bars.back(), 150);
+    const int parts = sink.Parts();
     std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(sink.parts, parts); // nothing after the pulse is gone
+    EXPECT_EQ(sink.Parts(), parts); // nothing after the pulse is gone
 }
 
 TEST(ReadPulseTest, WithoutLongReadsTheMessageLineIsLeftAlone)
 {
-    RecordingSink sink;
+    RecordingProgress sink;
     sink.setRange(2);
     ReadMeter meter;
     {
@@ -102,26 +65,23 @@ TEST(ReadPulseTest, WithoutLongReadsTheMessageLineIsLeftAlone)
         meter.Add(500);
         std::this_thread::sleep_for(30ms);
     }
-    std::lock_guard lock(sink.mutex);
-    EXPECT_TRUE(sink.messages.empty());
-    ASSERT_FALSE(sink.bars.empty());
-    EXPECT_EQ(sink.bars.back(), 100);
+    EXPECT_TRUE(sink.Messages().empty());
+    const std::vector<int> bars = sink.Bars();
+    ASSERT_FALSE(bars.empty());
+    EXPECT_EQ(bars.back(), 100);
 }
 
 TEST(ReadPulseTest, OneThreadServesBatchAfterBatchAndIsSilentInBetween)
 {
-    RecordingSink sink;
+    RecordingProgress sink;
     sink.setRange(4);
     ReadMeter meter;
     ReadPulse pulse(sink, meter, 1ms);
     const auto waitForBar = [&](int bar) {
         const auto deadline = std::chrono::steady_clock::now() + 10s;
         for (;;) {
-            {
-                std::lock_guard lock(sink.mutex);
-                if (!sink.bars.empty() && sink.bars.back() == bar)
-                    return;
-            }
+            if (const std::vector<int> bars = sink.Bars(); !bars.empty() && bars.back() == bar)
+                return;
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bar never reached " << bar;
             std::this_thread::sleep_for(1ms);
         }
@@ -132,24 +92,17 @@ TEST(ReadPulseTest, OneThreadServesBatchAfterBatchAndIsSilentInBetween)
         waitForBar(50); // half of a batch of two files out of four: a quarter of the bar
     }
     sink.step(2);
-    int parts = 0;
-    {
-        std::lock_guard lock(sink.mutex);
-        parts = sink.parts;
-    }
+    const int parts = sink.Parts();
     meter.Add(10000); // read between batches: neither heard nor counted by the next batch
     std::this_thread::sleep_for(20ms);
-    {
-        std::lock_guard lock(sink.mutex);
-        EXPECT_EQ(sink.parts, parts);
-    }
+    EXPECT_EQ(sink.Parts(), parts);
     {
         const ReadPulse::Batch second(pulse, 2, 1000, QStringLiteral("Looking"));
         meter.Add(250);
         waitForBar(125); // and a quarter of the second batch
     }
-    std::lock_guard lock(sink.mutex);
-    EXPECT_TRUE(std::is_sorted(sink.bars.begin(), sink.bars.end()));
+    const std::vector<int> bars = sink.Bars();
+    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
 }
 
 TEST(ReadPulseTest, TheReadingLineNamesTheFileAndHowFarItGot)

@@ -5,13 +5,13 @@
 #include "engine/PathText.h"
 #include "engine/Progress.h"
 #include "engine/Texts.h"
+#include "support/RecordingProgress.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <functional>
-#include <mutex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -297,44 +297,6 @@ void SparseFile(const QByteArray& path, qint64 size, char last)
     ::close(fd);
 }
 
-// Every call, in order, from whichever thread made it.
-class TimelineProgress final : public ProgressSink {
-public:
-    struct Call {
-        enum Kind { Message, Step, Part } kind;
-        QString message;
-        int bar;
-    };
-    void setMessage(const QString& text) override { Add(Call::Message, text); }
-    void setRange(qint64 range) override
-    {
-        std::lock_guard lock(mutex_);
-        model_.setRange(range);
-    }
-    void step(qint64 count) override
-    {
-        std::lock_guard lock(mutex_);
-        model_.step(count);
-        calls.push_back({Call::Step, {}, model_.barValue()});
-    }
-    void stepPart(qint64 count, qint64 done, qint64 total) override
-    {
-        std::lock_guard lock(mutex_);
-        model_.stepPart(count, done, total);
-        calls.push_back({Call::Part, {}, model_.barValue()});
-    }
-    std::vector<Call> calls; // read once the search is over
-
-private:
-    void Add(Call::Kind kind, const QString& text)
-    {
-        std::lock_guard lock(mutex_);
-        calls.push_back({kind, text, model_.barValue()});
-    }
-    std::mutex mutex_;
-    ProgressModel model_;
-};
-
 // Two files of 384 MiB that differ in their last byte only: one batch, one long side-by-side read.
 TEST(SearchDriverProgressTest, TheBarAndTheMessageMoveWhileOneLongReadRuns)
 {
@@ -345,7 +307,7 @@ TEST(SearchDriverProgressTest, TheBarAndTheMessageMoveWhileOneLongReadRuns)
     SparseFile(tree.path("big/b.img"), size, 'b');
     SparseFile(tree.path("big/c.img"), size, 'a');
     MountTable mounts;
-    TimelineProgress progress;
+    test::RecordingProgress progress;
     NullLog log;
     CancelFlag cancel;
     SearchDriver driver(mounts, progress, log, cancel);
@@ -354,19 +316,19 @@ TEST(SearchDriverProgressTest, TheBarAndTheMessageMoveWhileOneLongReadRuns)
     ASSERT_EQ(result.groups.size(), 1u);
     EXPECT_EQ(result.groups[0].files.size(), 2u);
 
-    const auto& calls = progress.calls;
+    const auto calls = progress.Calls();
     const auto firstStep = std::find_if(calls.begin(), calls.end(), [](const auto& c) {
-        return c.kind == TimelineProgress::Call::Step;
+        return c.kind == test::RecordingProgress::Call::Step;
     });
     ASSERT_NE(firstStep, calls.end());
     EXPECT_EQ(firstStep->bar, 200);
-    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.kind == TimelineProgress::Call::Step; }),
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.kind == test::RecordingProgress::Call::Step; }),
               1); // one batch: today's bar would stand still until its end
     std::vector<int> bars;
     bool named = false;
     for (auto c = calls.begin(); c != firstStep; ++c) {
         bars.push_back(c->bar);
-        named = named || (c->kind == TimelineProgress::Call::Message &&
+        named = named || (c->kind == test::RecordingProgress::Call::Message &&
                           c->message.startsWith(DecodePath(tree.path("big/a.img")) + "  ("));
     }
     EXPECT_TRUE(named) << "the file being read was never named";
@@ -375,7 +337,7 @@ TEST(SearchDriverProgressTest, TheBarAndTheMessageMoveWhileOneLongReadRuns)
         << "the bar did not move inside the read";
     // The line after the batch is the search's own again.
     const auto lastMessage = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) {
-        return c.kind == TimelineProgress::Call::Message;
+        return c.kind == test::RecordingProgress::Call::Message;
     });
     EXPECT_EQ(lastMessage->message, FoundDuplicatesText(1, size));
 }
