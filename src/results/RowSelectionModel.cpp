@@ -20,6 +20,7 @@ RowSelectionModel::RowSelectionModel(QAbstractItemModel* model, QObject* parent)
 {
     if (!model)
         return;
+    connect(this, &QItemSelectionModel::currentChanged, this, [this] { Mirror(); });
     const auto follow = [this](auto change) {
         return [this, change](const QModelIndex& parent, int first, int last) {
             if (parent.isValid())
@@ -97,8 +98,30 @@ void RowSelectionModel::Update(RowSet committed, RowSet pending)
     if (selected == selected_)
         return;
     selected_ = std::move(selected);
+    Mirror();
     if (onChange_)
         onChange_();
+}
+
+void RowSelectionModel::Mirror()
+{
+    const QAbstractItemModel* rowsOf = model();
+    const int lastColumn = rowsOf ? rowsOf->columnCount() - 1 : -1;
+    QItemSelection mirror;
+    const auto add = [&](int first, int last) {
+        mirror.append(QItemSelectionRange(rowsOf->index(first, 0), rowsOf->index(last, lastColumn)));
+    };
+    if (lastColumn < 0) {
+        // nothing to mirror into
+    } else if (selected_.ranges().size() <= kMirroredRanges) {
+        for (const auto& [first, last] : selected_.ranges())
+            add(first, last);
+    } else if (const QModelIndex current = currentIndex(); current.isValid() && selected_.Contains(current.row())) {
+        add(current.row(), current.row());
+    }
+    if (mirror == QItemSelectionModel::selection())
+        return;
+    QItemSelectionModel::select(mirror, ClearAndSelect);
 }
 
 } // namespace gemmary

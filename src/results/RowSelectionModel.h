@@ -1,9 +1,10 @@
 #pragma once
 // The selection of a whole-row list, held as a RowSet: selecting every duplicate of a million
 // rows is one pass, and asking whether a row is selected is a binary search. Qt's own selection
-// lists stay empty (they would need a pair of persistent indexes per range and a walk of every
-// range per painted cell); only the current index lives there. Read the selection here, never
-// through selection(), selectedRows() or isSelected().
+// lists would need a pair of persistent indexes per range and a walk of every range per painted
+// cell, so they hold only a mirror for Qt's accessibility, which asks them (isSelected() is not
+// virtual): the whole selection while it is a few ranges, else the current row when it is
+// selected. Read the selection here, never through selection(), selectedRows() or isSelected().
 
 #include "results/RowSet.h"
 
@@ -34,8 +35,12 @@ public:
     // Called whenever the selected rows change (the core has no signals of its own).
     void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
 
+    // Ranges up to which Qt's lists mirror the whole selection.
+    static constexpr std::size_t kMirroredRanges = 64;
+
 private:
     void Update(RowSet committed, RowSet pending);
+    void Mirror();
 
     // Qt's model of a selection: the rows settled, and those of the gesture under way (a Shift
     // extension, a drag) that a command with Current replaces.

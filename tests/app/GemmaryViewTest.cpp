@@ -72,6 +72,15 @@ TEST(GemmaryViewTest, AScreenReaderReadsHeadingsAndCells)
     ASSERT_NE(cell, nullptr);
     EXPECT_EQ(cell->text(QAccessible::Name), "/home/alex/b.jpg");
     EXPECT_EQ(cells->cellAt(0, 2)->text(QAccessible::Name), "2048");
+
+    // The selection is heard too, though the list keeps it in a set of its own.
+    QItemSelectionModel* selection = view.selectionModel();
+    selection->setCurrentIndex(view.results().index(1, 0),
+                               QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    EXPECT_TRUE(cells->cellAt(1, 0)->state().selected);
+    EXPECT_TRUE(cells->cellAt(1, 3)->state().selected);
+    EXPECT_FALSE(cells->cellAt(0, 0)->state().selected);
+    EXPECT_EQ(cells->selectedRowCount(), 1);
 }
 
 } // namespace

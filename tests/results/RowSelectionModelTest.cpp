@@ -53,17 +53,44 @@ TEST_F(RowSelectionModelTest, ShiftExtensionsReplaceEachOtherAndANewGestureKeeps
     EXPECT_FALSE(selection.HasSelection());
 }
 
-TEST_F(RowSelectionModelTest, QtsOwnListsStayEmptyAndTheCurrentIndexIsKept)
+TEST_F(RowSelectionModelTest, QtsOwnListsMirrorAFewRangesAndTheCurrentIndexIsKept)
 {
     selection.setCurrentIndex(model.index(7, 3), QItemSelectionModel::ClearAndSelect | kRows);
     EXPECT_EQ(Selected(), (RowRanges{{7, 7}}));
     EXPECT_EQ(selection.currentIndex(), model.index(7, 3));
-    EXPECT_FALSE(selection.hasSelection());
+    // Qt's accessibility reads these: every cell of the row, and nothing else.
+    EXPECT_TRUE(selection.isSelected(model.index(7, 0)));
+    EXPECT_TRUE(selection.isSelected(model.index(7, 4)));
+    EXPECT_FALSE(selection.isSelected(model.index(8, 0)));
     selection.setCurrentIndex(model.index(8, 0), QItemSelectionModel::NoUpdate);
     EXPECT_EQ(Selected(), (RowRanges{{7, 7}}));
+    EXPECT_TRUE(selection.isSelected(model.index(7, 0)));
     selection.clear();
     EXPECT_TRUE(Selected().empty());
+    EXPECT_FALSE(selection.hasSelection());
     EXPECT_FALSE(selection.currentIndex().isValid());
+}
+
+TEST(RowSelectionModelMirrorTest, PastAFewRangesOnlyTheCurrentRowIsMirrored)
+{
+    ResultsModel model;
+    model.SetResult(test::ManyGroups(50, 4)); // 200 rows
+    RowSelectionModel selection(&model);
+    RowRanges everyOther;
+    for (int row = 0; row < 200; row += 2)
+        everyOther.emplace_back(row, row);
+    ASSERT_GT(everyOther.size(), RowSelectionModel::kMirroredRanges);
+    selection.SelectRows(RowSet::FromRanges(everyOther), QItemSelectionModel::ClearAndSelect);
+    EXPECT_FALSE(selection.hasSelection()); // no current row yet
+
+    selection.setCurrentIndex(model.index(10, 1), QItemSelectionModel::NoUpdate);
+    EXPECT_TRUE(selection.isSelected(model.index(10, 0)));
+    EXPECT_FALSE(selection.isSelected(model.index(12, 0))); // selected, but not mirrored
+    EXPECT_EQ(selection.selection().size(), 1);
+
+    selection.setCurrentIndex(model.index(11, 1), QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(selection.hasSelection()); // the current row is not selected
+    EXPECT_EQ(selection.rows().ranges().size(), everyOther.size());
 }
 
 TEST_F(RowSelectionModelTest, SignalsOnlyRealChanges)
