@@ -21,7 +21,8 @@ public:
     // Waits for what is still being written.
     ~CacheTraffic() = default;
 
-    // Starts asking what the cache knows of a batch's files (record indices by bucket).
+    // Starts asking what the cache knows of a batch's files (record indices by bucket). Their
+    // records are read on the cache's thread until Answer: leave them as they are until then.
     void Ask(const std::vector<std::vector<quint32>>& batch);
     // The answer to the last Ask, into `known`, which then holds that batch.
     void Answer(KnownContents& known);

@@ -118,8 +118,9 @@ std::vector<quint32> RadixSizeOrder(const FileRecords& records)
 
 std::vector<quint32> SizeOrder(const FileRecords& records)
 {
-    // Comparing records through the deque, a million of them took most of a second; a sort of
-    // their sizes taken out takes a tenth of that, and narrow keys keep what it holds small.
+    // A comparison sort that read each size from its record took most of a second for a million
+    // records; a radix sort of the sizes taken out takes a tenth of that, and narrow keys keep
+    // what it holds small.
     qint64 largest = 0;
     for (const FileRecord& record : records)
         largest = std::max(largest, record.size.bytes);

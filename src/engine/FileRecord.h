@@ -126,7 +126,7 @@ private:
     quint8 attributes_ = 0;
 };
 
-// The walk's records: a deque, so that a million of them grow without ever being copied.
+// The walk's records: in chunks, so that a million of them grow without ever being copied.
 using FileRecords = ChunkedVector<FileRecord>;
 // The change time (UTC) of each record, beside the records when a search keeps them.
 using ChangeTimes = ChunkedVector<FileTime>;

@@ -106,14 +106,14 @@ void RowSelectionModel::Update(RowSet committed, RowSet pending)
 void RowSelectionModel::Mirror()
 {
     const QAbstractItemModel* rowsOf = model();
-    const int lastColumn = rowsOf ? rowsOf->columnCount() - 1 : -1;
+    if (!rowsOf || rowsOf->columnCount() == 0)
+        return;
+    const int lastColumn = rowsOf->columnCount() - 1;
     QItemSelection mirror;
     const auto add = [&](int first, int last) {
         mirror.append(QItemSelectionRange(rowsOf->index(first, 0), rowsOf->index(last, lastColumn)));
     };
-    if (lastColumn < 0) {
-        // nothing to mirror into
-    } else if (selected_.ranges().size() <= kMirroredRanges) {
+    if (selected_.ranges().size() <= kMirroredRanges) {
         for (const auto& [first, last] : selected_.ranges())
             add(first, last);
     } else if (const QModelIndex current = currentIndex(); current.isValid() && selected_.Contains(current.row())) {
