@@ -57,11 +57,6 @@ void MakeDataHome()
 
 } // namespace
 
-DeleteTarget DeleteTarget::Of(const FileRecord& record)
-{
-    return {record.path(), record.id, record.size, record.writeTime};
-}
-
 bool IsUnchanged(const DeleteTarget& target, QString* reason)
 {
     const auto fail = [reason](const QString& text) {

@@ -3,7 +3,7 @@
 // when it is still the file the search found (same file, size and modification time); one the
 // trash cannot take stays where it is, never deleted for good in its place.
 
-#include "engine/FileRecord.h"
+#include "results/DeletionPlan.h"
 
 #include <QString>
 
@@ -15,15 +15,6 @@
 namespace gemmary {
 
 enum class DeleteMode : quint8 { Trash, Permanent };
-
-struct DeleteTarget {
-    QByteArray path;
-    FileId id;
-    FileSize size;
-    FileTime writeTime; // local time, as the record keeps it
-
-    static DeleteTarget Of(const FileRecord& record);
-};
 
 enum class DeleteOutcome : quint8 {
     NotTried,    // the run was cancelled before this file

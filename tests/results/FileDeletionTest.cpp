@@ -26,7 +26,8 @@ DeleteTarget TargetOf(const QByteArray& path)
     struct stat st {};
     EXPECT_EQ(::lstat(path.constData(), &st), 0) << path.constData();
     return {path, FileId{quint64(st.st_dev), quint64(st.st_ino)}, FileSize{st.st_size},
-            UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec))};
+            UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)),
+            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
 }
 
 bool Exists(const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; }
