@@ -54,7 +54,7 @@ void DeleteCommand::Run(DeleteMode mode)
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
 
-    const DeleteOptions options{mode};
+    const DeleteOptions options{mode, view_->settings().compareBeforeDelete};
     // With the comparison on, the bytes to compare are the work; the dialog counts them, in units
     // of 2^shift bytes so that any total fits its range.
     const bool countBytes = options.compareContents;
