@@ -96,11 +96,11 @@ void MakeDataHome()
     QFile::setPermissions(dataHome, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// A file of the group that stays, checked as the search found it, through its own folder's
-// descriptor.
+// A file of the group that stays, checked as the search found it, through its folder's descriptor
+// (held by the run's cache of the copies' folders).
 struct Copy {
     const DeleteTarget* target = nullptr;
-    UniqueFd folder;
+    int folder = -1;
     QByteArray name;
     struct stat st {};
     UniqueFd file; // opened when first compared with
@@ -140,6 +140,7 @@ private:
     const std::function<void(const DeleteProgress&)>& progress_;
     std::unique_ptr<Trash> trash_;
     FolderCache folders_;
+    FolderCache copyFolders_; // the copies of many groups are often in one folder
     std::vector<char> mine_;
     std::vector<char> theirs_;
     int handled_ = 0;
@@ -157,7 +158,7 @@ bool Run::FindCopy(const DeletionGroup& group)
 {
     if (copy_) {
         struct stat st {};
-        if (::fstatat(copy_->folder.get(), copy_->name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, copy_->st))
+        if (::fstatat(copy_->folder, copy_->name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(st, copy_->st))
             return true;
         copy_.reset();
     }
@@ -170,9 +171,9 @@ bool Run::FindCopy(const DeletionGroup& group)
         Copy copy;
         copy.target = &target;
         copy.name = NameOf(target.path);
-        copy.folder = OpenFolderWithoutLinks(QByteArrayView(target.path).first(target.path.lastIndexOf('/') + 1));
+        copy.folder = copyFolders_.FolderOf(target.path);
         QString reason;
-        const Found found = Examine(copy.folder.get(), copy.name, target, copy.st, reason);
+        const Found found = Examine(copy.folder, copy.name, target, copy.st, reason);
         if (found == Found::Same) {
             copy_ = std::move(copy);
             return true;
@@ -189,7 +190,7 @@ bool Run::OpenCopyFile()
     if (copy_->file.isValid())
         return true;
     QString reason;
-    copy_->file = OpenSame(copy_->folder.get(), copy_->name, copy_->st, reason);
+    copy_->file = OpenSame(copy_->folder, copy_->name, copy_->st, reason);
     return copy_->file.isValid();
 }
 
@@ -253,7 +254,7 @@ void Run::Remove(const DeleteTarget& target, DeleteResult& result)
             return;
         // Both must still be what was compared when the file goes.
         struct stat now {};
-        if (::fstatat(copy_->folder.get(), copy_->name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+        if (::fstatat(copy_->folder, copy_->name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
             || !SameFile(now, copy_->st)) {
             copy_.reset();
             result.outcome = DeleteOutcome::NoCopyStays;
