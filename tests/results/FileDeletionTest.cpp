@@ -351,6 +351,36 @@ TEST_P(EitherMode, AFolderSwappedForALinkIsNeverFollowed)
     EXPECT_TRUE(Exists(kept));
 }
 
+// Another user's file in a sticky folder: the reason is the call's own error, for either mode.
+TEST_P(EitherMode, AFileOfAnotherUserInAStickyFolderIsRefusedWithTheRealCause)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    ::chmod(tree.root().constData(), 0755);
+    const QByteArray kept = tree.file("kept", "same");
+    const QByteArray theirs = tree.file("sticky/copy", "same");
+    ::chmod(tree.path("sticky").constData(), 01777);
+    const QByteArray dataHome = tree.folder("plain/.local/share");
+    ASSERT_EQ(::chown(tree.path("plain").constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(tree.path("plain/.local").constData(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(dataHome.constData(), 65534, 65534), 0);
+    const DeletionPlan plan = OneGroup(TargetsOf({theirs}), TargetsOf({kept}));
+    const DeleteMode mode = GetParam();
+    // 0: refused with EPERM's text; 1: deleted; 2: another reason.
+    const int verdict = AsPlainUser([&] {
+        qputenv("XDG_DATA_HOME", dataHome);
+        const auto results = Delete(plan, mode);
+        if (results[0].isGone())
+            return 1;
+        return results[0].outcome == DeleteOutcome::Failed
+                       && results[0].reason.contains(QString::fromLocal8Bit(std::strerror(EPERM)))
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(verdict, 0);
+    EXPECT_TRUE(Exists(theirs));
+}
+
 // Two folders whose names differ only in a byte that is not UTF-8, and its replacement character.
 TEST_P(EitherMode, NamesThatAreNotUtf8ReachTheRightFile)
 {
