@@ -1,8 +1,8 @@
 // Delete on real files: every file goes only after the checks against the search and, when on,
 // the byte comparison with a copy that stays.
 //   Pairs: 10,000 files of 256 KiB in pairs (2.5 GiB); one file of each pair goes, for good or to
-//   the trash, with the comparison on and off. The files were just written, so the comparison
-//   reads from the page cache unless the cache is dropped between runs.
+//   the trash, with the comparison on and off; PairsCold drops both files of every pair from the
+//   page cache first (posix_fadvise), so that the comparison reads from the disk.
 //   Small: 100,000 small files go, each with a copy that stays in another folder; files per
 //   second for good and to the home trash. Target: >= 20,000 files/s to the trash with the
 //   comparison off.
@@ -110,7 +110,17 @@ void EmptyTrash()
     std::filesystem::remove_all((BenchRoot() + "/home/.local/share/Trash").toStdString());
 }
 
-void Run(benchmark::State& state, const PairTree& tree)
+// Asks the kernel to drop a file's pages from its cache (written pages once they are on disk).
+void DropFromCache(const QByteArray& path)
+{
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        std::abort();
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
+void Run(benchmark::State& state, const PairTree& tree, bool cold = false)
 {
     UseBenchHome();
     const DeleteOptions options{state.range(0) ? DeleteMode::Trash : DeleteMode::Permanent, state.range(1) != 0};
@@ -123,6 +133,10 @@ void Run(benchmark::State& state, const PairTree& tree)
         tree.Write("going");
         const DeletionPlan plan = tree.Plan();
         ::sync();
+        if (cold)
+            for (int n = 0; n < tree.files; ++n)
+                for (const char* side : {"kept", "going"})
+                    DropFromCache(tree.Path(side, n));
         state.ResumeTiming();
         const std::vector<DeleteResult> results = DeleteFiles(plan, options, cancel);
         state.PauseTiming();
@@ -161,10 +175,12 @@ const PairTree& Small()
 }
 
 void Pairs(benchmark::State& state) { Run(state, Pairs()); }
+void PairsCold(benchmark::State& state) { Run(state, Pairs(), true); }
 void Small(benchmark::State& state) { Run(state, Small()); }
 
 // Arguments: trash (0 for good, 1 to the trash), comparison (0 off, 1 on).
 BENCHMARK(Pairs)->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(PairsCold)->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(Small)->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 } // namespace
