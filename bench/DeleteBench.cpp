@@ -179,9 +179,14 @@ void PairsCold(benchmark::State& state) { Run(state, Pairs(), true); }
 void Small(benchmark::State& state) { Run(state, Small()); }
 
 // Arguments: trash (0 for good, 1 to the trash), comparison (0 off, 1 on).
-BENCHMARK(Pairs)->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(PairsCold)->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(Small)->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+void Modes(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"trash", "compare"})->ArgsProduct({{0, 1}, {0, 1}});
+    bench->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+}
+BENCHMARK(Pairs)->Apply(Modes);
+BENCHMARK(PairsCold)->Apply(Modes);
+BENCHMARK(Small)->Apply(Modes);
 
 } // namespace
 } // namespace gemmary

@@ -84,7 +84,8 @@ void DeleteCommand::Run(DeleteMode mode)
         QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection); // wakes the loop below
     });
 
-    QProgressDialog dialog(QStringLiteral("Deleting %1 file(s)...").arg(n), QStringLiteral("Cancel"), 0, steps, view_->window());
+    QProgressDialog dialog(QStringLiteral("Deleting %1 file(s)...").arg(n), QStringLiteral("Cancel"), 0, steps,
+                           view_->window());
     dialog.setObjectName(QStringLiteral("deleteProgress"));
     dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::WindowModal);

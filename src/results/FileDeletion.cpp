@@ -59,7 +59,8 @@ Found Examine(int folderFd, const QByteArray& name, const DeleteTarget& target, 
         if (error == ENOENT)
             return Found::Gone;
         reason = error == ENOTDIR || error == ELOOP
-                     ? QStringLiteral("a folder on its path is a symbolic link or no folder now (%1)").arg(ErrorText(error))
+                     ? QStringLiteral("a folder on its path is a symbolic link or no folder now (%1)")
+                           .arg(ErrorText(error))
                      : ErrorText(error);
         return Found::Failed;
     }
@@ -71,8 +72,8 @@ Found Examine(int folderFd, const QByteArray& name, const DeleteTarget& target, 
 // and only when it is still the entry `expected` describes.
 UniqueFd OpenSame(int folderFd, const QByteArray& name, const struct stat& expected, QString& reason)
 {
-    UniqueFd fd(RetryOnEintr(
-        [&] { return ::openat(folderFd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY); }));
+    constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    UniqueFd fd(RetryOnEintr([&] { return ::openat(folderFd, name.constData(), kFlags); }));
     struct stat st {};
     if (!fd.isValid() || ::fstat(fd.get(), &st) != 0) {
         reason = ErrorText(errno);
@@ -201,8 +202,9 @@ DeleteOutcome Run::Compare(int fd, const DeleteTarget& target, QString& reason)
         if (cancel_.load(std::memory_order_relaxed))
             return DeleteOutcome::NotTried;
         const qint64 want = std::min<qint64>(kCompareBlock, size - at);
+        const int copyFd = copy_->file.get();
         const qint64 got = RetryOnEintr([&] { return ::pread(fd, mine_.data(), size_t(want), at); });
-        const qint64 gotCopy = RetryOnEintr([&] { return ::pread(copy_->file.get(), theirs_.data(), size_t(want), at); });
+        const qint64 gotCopy = RetryOnEintr([&] { return ::pread(copyFd, theirs_.data(), size_t(want), at); });
         if (got < 0 || gotCopy < 0) {
             reason = QStringLiteral("it could not be compared with the copy that stays (%1)").arg(ErrorText(errno));
             return DeleteOutcome::Failed;

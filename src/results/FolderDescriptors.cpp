@@ -19,7 +19,8 @@ UniqueFd OpenInOneCall(const QByteArray& folder)
     struct open_how how {};
     how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    return UniqueFd(int(RetryOnEintr([&] { return ::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how); })));
+    return UniqueFd(
+        int(RetryOnEintr([&] { return ::syscall(SYS_openat2, AT_FDCWD, folder.constData(), &how, sizeof how); })));
 }
 
 UniqueFd OpenStepByStep(QByteArrayView folder)

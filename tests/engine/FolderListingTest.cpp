@@ -71,7 +71,8 @@ TEST_F(FolderListingTest, EntriesComeInNameOrderWithTheKeptFilesMadeIntoRecords)
     for (const FileRecord& file : listing.files) {
         struct stat st {};
         ASSERT_EQ(::lstat(file.path().constData(), &st), 0);
-        EXPECT_EQ(file.changeTime, FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)) << file.path().constData();
+        EXPECT_EQ(file.changeTime, FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec))
+            << file.path().constData();
     }
     // One folder text for the records of one listing.
     EXPECT_EQ(listing.files[0].folder().constData(), listing.files[1].folder().constData());

@@ -131,8 +131,9 @@ TEST(FileDeletion, ANewAccountWithoutADataFolderGetsItsTrashMade)
     const QByteArray dataHome = trash.home().root() + "/new/.local/share";
     qputenv("XDG_DATA_HOME", dataHome);
     TempTree tree;
-    const auto results = Delete(OneGroup(TargetsOf({tree.file("copy.txt", "same")}), TargetsOf({tree.file("kept.txt", "same")})),
-                                DeleteMode::Trash);
+    const DeletionPlan plan =
+        OneGroup(TargetsOf({tree.file("copy.txt", "same")}), TargetsOf({tree.file("kept.txt", "same")}));
+    const auto results = Delete(plan, DeleteMode::Trash);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].outcome, DeleteOutcome::Deleted) << results[0].reason.toStdString();
     EXPECT_TRUE(Exists(dataHome + "/Trash/files/copy.txt"));
@@ -284,14 +285,15 @@ TEST_P(ChangedSinceTheSearch, IsRefusedEvenWithoutTheComparison)
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangedSinceTheSearch,
-    ::testing::Values(ChangeCase{"RewrittenInPlace", [](const QByteArray& path) { RewriteKeepingModificationTime(path, "SAME"); },
+    ::testing::Values(ChangeCase{"RewrittenInPlace",
+                                 [](const QByteArray& path) { RewriteKeepingModificationTime(path, "SAME"); },
                                  "it was changed since the search"},
                       ChangeCase{"RemovedAndMadeAgain",
                                  [](const QByteArray& path) {
                                      struct stat st {};
                                      ASSERT_EQ(::lstat(path.constData(), &st), 0);
                                      ASSERT_EQ(::unlink(path.constData()), 0);
-                                     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+                                     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
                                      ASSERT_EQ(::write(fd, "SAME", 4), 4);
                                      ::close(fd);
                                      const struct timespec times[2] = {st.st_atim, st.st_mtim};
@@ -341,7 +343,8 @@ TEST_P(EitherMode, AFolderSwappedForALinkIsNeverFollowed)
                                      [&](const DeleteProgress& progress) {
                                          if (progress.files != 1 || Exists(tree.path("P.away")))
                                              return;
-                                         ASSERT_EQ(::rename(tree.path("P").constData(), tree.path("P.away").constData()), 0);
+                                         const QByteArray away = tree.path("P.away");
+                                         ASSERT_EQ(::rename(tree.path("P").constData(), away.constData()), 0);
                                          tree.symlink("victim", "P");
                                      });
     ASSERT_EQ(results.size(), 4u);
@@ -415,7 +418,9 @@ TEST(FileDeletion, CancelWithinALongComparisonLeavesTheFileUntried)
 class FolderResolveTest : public ::testing::TestWithParam<FolderResolve> {};
 
 INSTANTIATE_TEST_SUITE_P(Ways, FolderResolveTest, ::testing::Values(FolderResolve::OneCall, FolderResolve::StepByStep),
-                         [](const auto& info) { return info.param == FolderResolve::OneCall ? "OneCall" : "StepByStep"; });
+                         [](const auto& info) {
+                             return info.param == FolderResolve::OneCall ? "OneCall" : "StepByStep";
+                         });
 
 TEST_P(FolderResolveTest, ALinkAnywhereOnThePathIsRefused)
 {
