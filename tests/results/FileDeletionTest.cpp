@@ -325,6 +325,30 @@ TEST(FileDeletion, ContentsThatDifferFromTheCopyThatStaysAreRefusedWhileTheCompa
     }
 }
 
+// Every file of a group selected (the user said the group may lose every copy): the others are
+// checked against the last, which goes last; without it, nothing of the group goes.
+TEST(FileDeletion, AWholeGroupIsCheckedAgainstItsLastFileWhichGoesLast)
+{
+    TempTree tree;
+    const QByteArray first = tree.file("first", "same");
+    const QByteArray other = tree.file("other", "SAME"); // its record matches, its contents do not
+    const QByteArray last = tree.file("last", "same");
+    const auto results = Delete(OneGroup(TargetsOf({first, other, last}), {}), DeleteMode::Permanent);
+    EXPECT_EQ(results[0].outcome, DeleteOutcome::Deleted);
+    EXPECT_EQ(results[1].outcome, DeleteOutcome::Changed) << results[1].reason.toStdString();
+    EXPECT_EQ(results[2].outcome, DeleteOutcome::Deleted);
+    EXPECT_TRUE(Exists(other));
+
+    const QByteArray a = tree.file("a", "x");
+    const QByteArray z = tree.file("z", "x");
+    const DeletionPlan plan = OneGroup(TargetsOf({a, z}), {});
+    ::unlink(z.constData());
+    const auto refused = Delete(plan, DeleteMode::Permanent);
+    EXPECT_EQ(refused[0].outcome, DeleteOutcome::NoCopyStays);
+    EXPECT_EQ(refused[1].outcome, DeleteOutcome::AlreadyGone);
+    EXPECT_TRUE(Exists(a));
+}
+
 // While the files of P are deleted, P becomes a link to a folder that was never searched, whose
 // names are other links to the same files (so that a check by path finds "the same file").
 TEST_P(EitherMode, AFolderSwappedForALinkIsNeverFollowed)
