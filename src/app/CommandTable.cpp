@@ -28,6 +28,9 @@ constexpr CommandInfo kCommands[] = {
     {Copy, "&Copy", "Ctrl+C; Ctrl+Ins", nullptr, nullptr, nullptr, R::HasRows, true, false, false},
     {Delete, "&Delete", "Del; Shift+Del", "Delete selected file(s)\nDelete", nullptr, nullptr, R::HasSelection,
      true, false, false},
+    {CompareBeforeDelete, "Co&mpare Contents Before Deleting", "",
+     "Compare each file with a copy that stays, byte for byte, before deleting it\nCompare Before Deleting",
+     nullptr, nullptr, R::Always, true, false, true},
     {Find, "&Find", "Ctrl+F", "Find the specified text\nFind", nullptr, nullptr, R::HasRows, true, true, false},
     {FindNext, "Find &Next", "F3", "Repeat the last action\nRepeat", nullptr, nullptr, R::HasRows, true, true,
      false},
@@ -50,7 +53,7 @@ constexpr CommandInfo kCommands[] = {
 };
 
 constexpr int kFile[] = {Search, 0, Open, SaveAs, 0, Print, PrintSetup, 0, Exit};
-constexpr int kEdit[] = {SelectAll, SelectDuplicates, Copy, Delete, 0, Find, FindNext};
+constexpr int kEdit[] = {SelectAll, SelectDuplicates, Copy, Delete, CompareBeforeDelete, 0, Find, FindNext};
 constexpr int kView[] = {ViewToolbar, ViewStatusBar, 0, Properties, Explore};
 constexpr int kHelp[] = {HelpContents, HelpSearch, 0, About};
 

@@ -13,6 +13,7 @@ inline constexpr int Properties = 32772;
 inline constexpr int Explore = 32773;
 inline constexpr int Search = 32780;
 inline constexpr int Delete = 32781;
+inline constexpr int CompareBeforeDelete = 32791;
 inline constexpr int SelectDuplicates = 32782;
 inline constexpr int SelectAll = 32786;
 inline constexpr int Copy = 32787;
@@ -46,7 +47,7 @@ struct CommandInfo {
     EnableRule rule;
     bool available;        // false while the command's feature is still to come: shown, greyed
     bool listKeys;         // the list handles these keys itself; the menu only shows them
-    bool checkable;        // a bar toggle
+    bool checkable;        // a toggle, checked to begin with
 };
 
 // The commands in menu order.

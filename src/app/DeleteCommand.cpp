@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <climits>
 #include <thread>
 
 namespace gemmary {
@@ -34,11 +35,8 @@ void DeleteCommand::Run(DeleteMode mode)
     const RowRanges ranges = view_->SelectedRows().ranges();
     if (ranges.empty())
         return;
-    std::vector<int> selected;
-    for (const auto& [first, last] : ranges)
-        for (int row = first; row <= last; ++row)
-            selected.push_back(row);
-    const int n = int(selected.size());
+    const DeletionPlan plan = PlanDeletion(rows, ranges);
+    const int n = plan.fileCount();
 
     UserPrompts& prompts = UserPrompts::instance();
     const QString title = Strings::Text(Strings::kAppTitle);
@@ -56,27 +54,38 @@ void DeleteCommand::Run(DeleteMode mode)
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
 
-    std::vector<DeleteTarget> targets;
-    targets.reserve(selected.size());
-    for (const int row : selected)
-        targets.push_back(DeleteTarget::Of(rows.record(row)));
+    const DeleteOptions options{mode, view_->settings().compareBeforeDelete};
+    // With the comparison on, the bytes to compare are the work; the dialog counts them, in units
+    // of 2^shift bytes so that any total fits its range.
+    const bool countBytes = options.compareContents;
+    int shift = 0;
+    while (countBytes && (plan.byteCount() >> shift) > INT_MAX)
+        ++shift;
+    const int steps = countBytes ? int(plan.byteCount() >> shift) : n;
 
     running_ = true;
     std::atomic<bool> cancel = false;
     std::atomic<int> handled = 0;
+    std::atomic<qint64> bytes = 0;
     std::atomic<bool> done = false;
     std::vector<DeleteResult> results;
     std::thread worker([&] {
-        results = DeleteFiles(targets, mode, cancel, [&](int count) {
-            handled = count;
-            if (tap_)
-                tap_(count);
+        int files = 0;
+        results = DeleteFiles(plan, options, cancel, [&](const DeleteProgress& progress) {
+            bytes = progress.bytes;
+            handled = progress.files;
+            if (progress.files != files) {
+                files = progress.files;
+                if (tap_)
+                    tap_(files);
+            }
         });
         done = true;
         QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection); // wakes the loop below
     });
 
-    QProgressDialog dialog(QStringLiteral("Deleting %1 file(s)...").arg(n), QStringLiteral("Cancel"), 0, n, view_->window());
+    QProgressDialog dialog(QStringLiteral("Deleting %1 file(s)...").arg(n), QStringLiteral("Cancel"), 0, steps,
+                           view_->window());
     dialog.setObjectName(QStringLiteral("deleteProgress"));
     dialog.setWindowTitle(title);
     dialog.setWindowModality(Qt::WindowModal);
@@ -91,7 +100,7 @@ void DeleteCommand::Run(DeleteMode mode)
         if (dialog.wasCanceled())
             cancel = true;
         else if (!done)
-            dialog.setValue(handled);
+            dialog.setValue(countBytes ? int(std::min<qint64>(bytes >> shift, steps)) : handled.load());
     });
     tick.start();
     if (n >= progressFiles_)
@@ -111,22 +120,25 @@ void DeleteCommand::Run(DeleteMode mode)
     std::vector<int> gone;
     for (std::size_t i = 0; i < results.size(); ++i)
         if (results[i].isGone())
-            gone.push_back(selected[i]);
+            gone.push_back(plan.rows[i]);
     std::vector<int> stayed;
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].isGone())
-            stayed.push_back(selected[i]);
+            stayed.push_back(plan.rows[i]);
     view_->RemoveDeletedRows(PlanRowRemoval(rows, gone), stayed);
     running_ = false;
     const bool cancelled = std::any_of(results.begin(), results.end(),
                                        [](const DeleteResult& r) { return r.outcome == DeleteOutcome::NotTried; });
-    Report(targets, results, cancelled);
+    Report(plan, results, cancelled);
     Q_EMIT finished();
 }
 
-void DeleteCommand::Report(const std::vector<DeleteTarget>& targets, const std::vector<DeleteResult>& results,
-                           bool cancelled)
+void DeleteCommand::Report(const DeletionPlan& plan, const std::vector<DeleteResult>& results, bool cancelled)
 {
+    std::vector<const DeleteTarget*> targets;
+    for (const DeletionGroup& group : plan.groups)
+        for (const DeleteTarget& target : group.going)
+            targets.push_back(&target);
     int deleted = 0;
     int notTried = 0;
     QStringList failures;
@@ -141,9 +153,10 @@ void DeleteCommand::Report(const std::vector<DeleteTarget>& targets, const std::
             ++notTried;
             break;
         case DeleteOutcome::Changed:
+        case DeleteOutcome::NoCopyStays:
         case DeleteOutcome::Failed:
             if (++failed <= kNamedFailures)
-                failures << QStringLiteral("%1: %2").arg(QFile::decodeName(targets[i].path), results[i].reason);
+                failures << QStringLiteral("%1: %2").arg(QFile::decodeName(targets[i]->path), results[i].reason);
             break;
         }
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Edit > Delete: the selected rows' files to the trash (Shift up) or deleted for good after a
 // question (Shift down). The files are deleted on a thread of their own, so that the window keeps
-// painting; many files show a progress dialog whose Cancel stops before the next file. Rows whose
+// painting; many files show a progress dialog (in bytes while each file is compared with a copy
+// that stays) whose Cancel stops before the next file, or within a comparison. Rows whose
 // files are gone leave the list whatever happened to the others, and what could not be deleted is
 // named in one message.
 
@@ -37,7 +38,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void Report(const std::vector<DeleteTarget>& targets, const std::vector<DeleteResult>& results, bool cancelled);
+    void Report(const DeletionPlan& plan, const std::vector<DeleteResult>& results, bool cancelled);
 
     CGemmaryView* view_;
     bool running_ = false;

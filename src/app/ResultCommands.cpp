@@ -33,6 +33,14 @@ ResultCommands::ResultCommands(CMainFrame* frame)
     deleteAction_->installEventFilter(this);
     frame->installEventFilter(this);
     connect(deleteAction_, &QAction::triggered, delete_, [this] { delete_->Run(DeleteModeNow()); });
+    // The comparison setting lives with the other settings, and is saved with them.
+    QAction* compare = frame->action(CommandId::CompareBeforeDelete);
+    compare->setChecked(view->settings().compareBeforeDelete);
+    connect(compare, &QAction::toggled, view, [view](bool on) {
+        SearchSettings settings = view->settings();
+        settings.compareBeforeDelete = on;
+        view->SetSettings(settings);
+    });
     connect(frame->action(CommandId::SelectDuplicates), &QAction::triggered, view, &CGemmaryView::SelectDuplicates);
     connect(frame->action(CommandId::Copy), &QAction::triggered, view, &CQxListViewView::Copy);
     connect(frame->action(CommandId::Find), &QAction::triggered, &view->finder(), &ListFind::OpenDialog);

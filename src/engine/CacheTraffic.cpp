@@ -6,15 +6,14 @@ namespace gemmary {
 
 namespace {
 
-ContentKey KeyOf(const FileRecord& record, FileTime changeTime)
+ContentKey KeyOf(const FileRecord& record)
 {
-    return ContentKey{record.id, record.size, record.writeTime, changeTime};
+    return ContentKey{record.id, record.size, record.writeTime, record.changeTime};
 }
 
 } // namespace
 
-CacheTraffic::CacheTraffic(ChecksumCache& cache, const FileRecords& records, const ChangeTimes& changeTimes)
-    : cache_(cache), records_(records), changeTimes_(changeTimes)
+CacheTraffic::CacheTraffic(ChecksumCache& cache, const FileRecords& records) : cache_(cache), records_(records)
 {
 }
 
@@ -31,7 +30,7 @@ void CacheTraffic::Ask(const std::vector<std::vector<quint32>>& batch)
         question->lookups.resize(question->indices.size());
         for (std::size_t k = 0; k < question->indices.size(); ++k) {
             const quint32 index = question->indices[k];
-            question->lookups[k].key = KeyOf(records_[index], changeTimes_[index]);
+            question->lookups[k].key = KeyOf(records_[index]);
         }
         cache_.Find(question->lookups);
         question->answered.set_value();
@@ -54,14 +53,14 @@ void CacheTraffic::Keep(const KnownContents& known, FileTime settled)
     std::vector<ChecksumCache::Row> rows;
     std::vector<ContentKey> seen;
     for (const KnownContents::Slot& slot : known.slots()) {
-        const FileTime changed = changeTimes_[slot.index];
+        const FileTime changed = records_[slot.index].changeTime;
         if (slot.fresh) {
             // Changed within the file system's time resolution of the search, a second change
             // could leave every time as it is: such a file is read again next time.
             if (changed < settled)
-                rows.push_back({KeyOf(records_[slot.index], changed), slot.content});
+                rows.push_back({KeyOf(records_[slot.index]), slot.content});
         } else if (slot.cached && !slot.content.usedLately) {
-            seen.push_back(KeyOf(records_[slot.index], changed));
+            seen.push_back(KeyOf(records_[slot.index]));
         }
     }
     if (rows.empty() && seen.empty())

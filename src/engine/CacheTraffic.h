@@ -17,7 +17,7 @@ class KnownContents;
 class CacheTraffic {
 public:
     // `cache` is used by this object's thread alone until it is destroyed.
-    CacheTraffic(ChecksumCache& cache, const FileRecords& records, const ChangeTimes& changeTimes);
+    CacheTraffic(ChecksumCache& cache, const FileRecords& records);
     // Waits for what is still being written.
     ~CacheTraffic() = default;
 
@@ -41,7 +41,6 @@ private:
 
     ChecksumCache& cache_;
     const FileRecords& records_;
-    const ChangeTimes& changeTimes_;
     std::shared_ptr<Question> asked_;
     std::future<void> answer_;
     SerialWorker worker_; // last: stopped, after its jobs ran, before the rest goes

@@ -323,7 +323,8 @@ FileTime ToLocal(FileTime utc)
 
 FileRecord::FileRecord(const ListingEntry& entry, FolderText folder, quint32 nameOffset, quint16 nameLength)
     : folder_(std::move(folder)), nameOffset_(nameOffset), creationTime(ToLocal(entry.creationTime)),
-      accessTime(ToLocal(entry.accessTime)), writeTime(ToLocal(entry.writeTime)), size(entry.size), id(entry.id),
+      accessTime(ToLocal(entry.accessTime)), writeTime(ToLocal(entry.writeTime)), changeTime(entry.changeTime),
+      size(entry.size), id(entry.id),
       nameLength_(nameLength), attributes_(quint8(entry.attributes & 0xFF))
 {
     if (creationTime.isNull())
@@ -366,6 +367,7 @@ void FileRecord::SetChecksums(ReadResult result, const ContentDigest& digest)
 } // namespace gemmary
 
 namespace gemmary {
-// A million records should cost tens of megabytes, not hundreds.
-static_assert(sizeof(FileRecord) <= 72, "FileRecord grew: the walk keeps one per file");
+// A million records should cost tens of megabytes, not hundreds. The change time's 8 bytes were
+// spent beside the records before (whenever the cache was on); now every record has them.
+static_assert(sizeof(FileRecord) <= 80, "FileRecord grew: the walk keeps one per file");
 } // namespace gemmary

@@ -106,6 +106,9 @@ public:
     FileTime creationTime; // local time
     FileTime accessTime;   // local time
     FileTime writeTime;    // local time
+    // UTC, unlike the times shown: what the checksum cache and the re-check before a delete
+    // compare, never displayed.
+    FileTime changeTime;
     FileSize size;
     FileId id;
 
@@ -128,8 +131,6 @@ private:
 
 // The walk's records: in chunks, so that a million of them grow without ever being copied.
 using FileRecords = ChunkedVector<FileRecord>;
-// The change time (UTC) of each record, beside the records when a search keeps them.
-using ChangeTimes = ChunkedVector<FileTime>;
 
 // UTC file time to local file time, with the offset in force at that instant.
 FileTime UtcToLocal(FileTime utc);

@@ -32,10 +32,9 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
 {
     walked_.clear();
     const int threads = pool_ ? pool_->threadCount() : 1;
-    const bool keepChangeTimes = changeTimes_ != nullptr;
     DescriptorBudget descriptors(DescriptorBudget::Available());
     WalkSchedule schedule(kListingsAheadPerThread * threads);
-    FolderLister lister(fileMask, filter, mounts_, cancel_, descriptors, keepChangeTimes);
+    FolderLister lister(fileMask, filter, mounts_, cancel_, descriptors);
 
     std::exception_ptr failure;
     const auto lead = [&] {
@@ -49,7 +48,7 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
     if (threads > 1) {
         pool_->RunBeside(
             [&] {
-                FolderLister helper(fileMask, filter, mounts_, cancel_, descriptors, keepChangeTimes);
+                FolderLister helper(fileMask, filter, mounts_, cancel_, descriptors);
                 schedule.Help(
                     [&](Task& task) {
                         helper.UseRoot(task.rootNumber, task.root);
@@ -144,7 +143,6 @@ void FileWalker::Recycle(std::unique_ptr<Task> task)
     listing.id = FileId{};
     listing.entries.clear();
     listing.files.clear();
-    listing.changeTimes.clear();
     listing.subfolders.clear();
     listing.failure = nullptr;
     task->isRoot = false;
@@ -212,8 +210,6 @@ void FileWalker::Enter(Task& task, WalkSchedule& schedule, const FolderLister& l
             if (!recorded_.empty() && recorded_.contains(std::string_view(name.data(), size_t(name.size()))))
                 break;
             records_.push_back(std::move(file));
-            if (changeTimes_)
-                changeTimes_->push_back(listing.changeTimes[entry.index]);
             progress_.Found(qsizetype(records_.size()), folderCount_);
             break;
         }

@@ -41,10 +41,6 @@ public:
 
     const WalkStats& stats() const { return stats_; }
 
-    // Also keeps each record's change time (UTC), in `changeTimes[i]` for `records[i]`: the
-    // checksum cache needs it, and the record has no room for it.
-    void KeepChangeTimes(ChangeTimes& changeTimes) { changeTimes_ = &changeTimes; }
-
     // Lists folders on the pool's threads too. The records, their order, the statistics and the
     // progress texts are those of a walk on one thread.
     void UsePool(WorkerPool& pool) { pool_ = &pool; }
@@ -60,7 +56,6 @@ private:
     void Recycle(std::unique_ptr<Task> task);
 
     FileRecords& records_;
-    ChangeTimes* changeTimes_ = nullptr;
     const CancelFlag& cancel_;
     WalkProgress progress_;
     const MountTable& mounts_;

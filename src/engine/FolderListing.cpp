@@ -79,9 +79,9 @@ bool FolderLister::StatAt(int dirFd, const char* name, bool follow, EntryStat& o
 }
 
 FolderLister::FolderLister(const QByteArray& fileMask, const FileFilter& filter, const MountTable& mounts,
-                           const CancelFlag& cancel, DescriptorBudget& descriptors, bool keepChangeTimes)
+                           const CancelFlag& cancel, DescriptorBudget& descriptors)
     : fileMask_(fileMask), filter_(filter), mounts_(mounts), cancel_(cancel), descriptors_(descriptors),
-      keepChangeTimes_(keepChangeTimes), user_(::geteuid()), listing_(kListingBufferSize)
+      user_(::geteuid()), listing_(kListingBufferSize)
 {
 }
 
@@ -126,8 +126,6 @@ void FolderLister::List(const QByteArray& folderAsGiven, FolderListing& out)
     // One allocation each, not one per doubling: a walk lists tens of thousands of folders.
     out.entries.reserve(order_.size());
     out.files.reserve(order_.size());
-    if (keepChangeTimes_)
-        out.changeTimes.reserve(order_.size());
     for (const Name& name : order_) {
         if (cancel_.isCancelled())
             break;
@@ -237,14 +235,13 @@ void FolderLister::AddFile(const Name& name, const EntryStat& st, FolderListing&
     entry_.creationTime = st.birthTime;
     entry_.accessTime = st.accessTime;
     entry_.writeTime = st.writeTime;
+    entry_.changeTime = st.changeTime;
     entry_.size = FileSize{st.size};
     entry_.id = st.id;
     if (filter_.Rejects(entry_))
         return;
     out.entries.push_back(FolderListing::Entry{FolderListing::Kind::File, quint32(out.files.size())});
     out.files.emplace_back(entry_, text_, name.offset, quint16(name.length));
-    if (keepChangeTimes_)
-        out.changeTimes.push_back(st.changeTime);
 }
 
 } // namespace gemmary

@@ -39,7 +39,6 @@ struct FolderListing {
     FileId id;               // the folder's own
     std::vector<Entry> entries;
     std::vector<FileRecord> files;     // kept by the masks and the filter
-    std::vector<FileTime> changeTimes; // for files, when asked for
     std::vector<QByteArray> subfolders; // paths ending with "/"
     std::exception_ptr failure;         // OutOfDescriptors, thrown again where the walk takes it
 };
@@ -48,7 +47,7 @@ struct FolderListing {
 class FolderLister {
 public:
     FolderLister(const QByteArray& fileMask, const FileFilter& filter, const MountTable& mounts,
-                 const CancelFlag& cancel, DescriptorBudget& descriptors, bool keepChangeTimes);
+                 const CancelFlag& cancel, DescriptorBudget& descriptors);
     ~FolderLister();
 
     // The masks of the search root `number` (numbers count the roots of one walk from 1).
@@ -79,7 +78,6 @@ private:
     const MountTable& mounts_;
     const CancelFlag& cancel_;
     DescriptorBudget& descriptors_;
-    const bool keepChangeTimes_;
     const uid_t user_;
 
     MaskList masks_;

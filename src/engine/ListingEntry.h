@@ -13,6 +13,7 @@ struct ListingEntry {
     FileTime creationTime; // UTC; 0 when the file system keeps none
     FileTime accessTime;   // UTC
     FileTime writeTime;    // UTC
+    FileTime changeTime;   // UTC
     FileSize size;
     FileId id;
 };

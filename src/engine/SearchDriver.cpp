@@ -97,15 +97,12 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     RaiseOpenFileLimit();
     SearchResult result;
     FileRecords records;
-    ChangeTimes changeTimes;
     const FileTime started = Now();
     const bool caching = cache_ && cache_->usable();
     WorkerPool pool(threads_);
     {
         FileWalker walker(records, cancel_, progress_, mounts_);
         walker.UsePool(pool);
-        if (caching)
-            walker.KeepChangeTimes(changeTimes);
         walker.Collect(request.paths, request.fileMask, request.filter);
         result.walk = walker.stats();
     }
@@ -147,7 +144,7 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     ReadPulse pulse(progress_, meter, pulseInterval_);
     std::optional<CacheTraffic> cacheTraffic;
     if (knownOrNone)
-        cacheTraffic.emplace(*cache_, records, changeTimes);
+        cacheTraffic.emplace(*cache_, records);
     std::size_t next = 0;
     Batch batch = TakeBatch(records, buckets, next, batchFiles_, batchBytes_);
     if (cacheTraffic)

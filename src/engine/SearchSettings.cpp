@@ -30,6 +30,7 @@ const QString MaxDateFilter = QStringLiteral("Options/Max Date Filter");
 const QString SkipFilesMask = QStringLiteral("Options/Skip Files Mask");
 const QString IgnoreAttributes = QStringLiteral("Options/Ignore Attributes");
 const QString ChecksumCache = QStringLiteral("Options/Checksum Cache"); // 1 on, 0 off
+const QString CompareBeforeDelete = QStringLiteral("Options/Compare Before Delete"); // 1 on, 0 off
 } // namespace Key
 
 // A text value. A text holding bytes that are not UTF-8 (U+DC80..U+DCFF, see PathText.h) is kept
@@ -154,6 +155,7 @@ SearchSettings LoadSearchSettings(QSettings& profile, const MountTable& mounts)
     filter.skipFilesMask = ReadWord(profile, Key::SkipFilesMask, filter.skipFilesMask);
     filter.ignoreAttributes = ReadWord(profile, Key::IgnoreAttributes, filter.ignoreAttributes);
     settings.checksumCache = ReadWord(profile, Key::ChecksumCache, 1) != 0;
+    settings.compareBeforeDelete = ReadWord(profile, Key::CompareBeforeDelete, 1) != 0;
     if (settings.drives.isEmpty())
         settings.drives = DefaultPathList(mounts);
     return settings;
@@ -178,6 +180,7 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings)
     profile.setValue(Key::SkipFilesMask, filter.skipFilesMask);
     profile.setValue(Key::IgnoreAttributes, filter.ignoreAttributes);
     profile.setValue(Key::ChecksumCache, settings.checksumCache ? 1 : 0);
+    profile.setValue(Key::CompareBeforeDelete, settings.compareBeforeDelete ? 1 : 0);
     profile.sync();
 
     if (readFailed)

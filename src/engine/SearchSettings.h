@@ -21,6 +21,8 @@ struct SearchSettings {
     QString drives;
     // Whether a search takes unchanged files' checksums from the checksum cache.
     bool checksumCache = true;
+    // Whether Delete compares each file with a copy that stays, byte for byte, right before it goes.
+    bool compareBeforeDelete = true;
 
     bool operator==(const SearchSettings&) const = default;
 };

@@ -33,6 +33,9 @@ const MenuCase kMenuCases[] = {
      EnableRule::HasRows},
     {Copy, "&Edit", "&Copy", "Ctrl+C; Ctrl+Ins", nullptr, EnableRule::HasRows},
     {Delete, "&Edit", "&Delete", "Del; Shift+Del", "Delete selected file(s)\nDelete", EnableRule::HasSelection},
+    {CompareBeforeDelete, "&Edit", "Co&mpare Contents Before Deleting", "",
+     "Compare each file with a copy that stays, byte for byte, before deleting it\nCompare Before Deleting",
+     EnableRule::Always},
     {Find, "&Edit", "&Find", "Ctrl+F", "Find the specified text\nFind", EnableRule::HasRows},
     {FindNext, "&Edit", "Find &Next", "F3", "Repeat the last action\nRepeat", EnableRule::HasRows},
     {ViewToolbar, "&View", "&Toolbar", "", "Show or hide the toolbar\nToggle Toolbar", EnableRule::Always},
@@ -78,7 +81,7 @@ TEST(CommandTableTest, MenusHoldEveryCommandInOrderWithSeparators)
 {
     const std::vector<std::vector<int>> expected = {
         {Search, 0, Open, SaveAs, 0, Print, PrintSetup, 0, Exit},
-        {SelectAll, SelectDuplicates, Copy, Delete, 0, Find, FindNext},
+        {SelectAll, SelectDuplicates, Copy, Delete, CompareBeforeDelete, 0, Find, FindNext},
         {ViewToolbar, ViewStatusBar, 0, Properties, Explore},
         {HelpContents, HelpSearch, 0, About},
     };

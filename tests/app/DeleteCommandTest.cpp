@@ -9,6 +9,9 @@
 #include "support/TrashHome.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
 #include <QDir>
 #include <QItemSelectionModel>
 #include <QProgressDialog>
@@ -133,6 +136,24 @@ TEST_F(DeleteCommandTest, AChangedFileIsLeftAndNamedWhileTheOthersGo)
     EXPECT_EQ(view()->duplicateCount(), 2);
 }
 
+TEST_F(DeleteCommandTest, FilesWhoseCopyThatStaysWasRemovedStayAndAreNamed)
+{
+    SearchDuplicates();
+    ASSERT_EQ(::unlink(tree.path("a/one").constData()), 0); // by another program
+    Select({1, 2, 4});
+    frame.action(CommandId::Delete)->trigger();
+    EXPECT_TRUE(Exists("a/two") && Exists("b/three"));
+    EXPECT_TRUE(trash.Holds("small"));
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    const QString& text = prompts.questions[0].text;
+    EXPECT_TRUE(text.startsWith("2 file(s) could not be deleted and stay in the list:")) << text.toStdString();
+    for (const char* name : {"a/two", "b/three"})
+        EXPECT_TRUE(text.contains(QFile::decodeName(tree.path(name)) + ": no copy of it that stays is unchanged ("
+                                  + QFile::decodeName(tree.path("a/one")) + ": "))
+            << name << "\n" << text.toStdString();
+    EXPECT_EQ(Rows(), (QStringList{"a/one H", "a/two M", "b/three L"}));
+}
+
 TEST_F(DeleteCommandTest, AWholeGroupIsDeletedOnlyAfterAWarningAnsweredYes)
 {
     SearchDuplicates();
@@ -222,6 +243,74 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     EXPECT_EQ(prompts.questions[1].text, QStringLiteral("Deleting was cancelled: %1 of 299 file(s) were deleted, %2 were not tried.")
                                              .arg(deleted)
                                              .arg(299 - deleted));
+}
+
+// Holds the deleting thread after its first file until the window's thread has read the progress
+// dialog's range.
+int ProgressRangeOfADelete(DeleteCommand& deleter)
+{
+    std::binary_semaphore read{0};
+    int range = -1;
+    deleter.SetFileTap([&](int handled) {
+        if (handled == 1) {
+            EXPECT_TRUE(read.try_acquire_for(60s));
+        }
+    });
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (range < 0 && deleter.progressDialog()) {
+            range = deleter.progressDialog()->maximum();
+            read.release();
+        }
+    });
+    look.start();
+    deleter.Run(DeleteMode::Trash);
+    deleter.SetFileTap({});
+    return range;
+}
+
+TEST_F(DeleteCommandTest, TheProgressCountsBytesWhileComparingAndFilesOtherwise)
+{
+    SearchDuplicates();
+    QAction* compare = frame.action(CommandId::CompareBeforeDelete);
+    ASSERT_TRUE(compare->isChecked());
+    Select({1, 2}); // a/two and b/three, 10000 bytes each
+    EXPECT_EQ(ProgressRangeOfADelete(deleter()), 20000);
+    EXPECT_EQ(Rows(), (QStringList{"a/small H", "b/small L"}));
+
+    compare->trigger();
+    EXPECT_FALSE(view()->settings().compareBeforeDelete);
+    Select({1});
+    EXPECT_EQ(ProgressRangeOfADelete(deleter()), 1); // one file
+    EXPECT_TRUE(trash.Holds("small"));
+}
+
+TEST(DeleteCommandSettingTest, CompareBeforeDeletingFollowsDeleteIsOnByDefaultAndIsKeptInTheProfile)
+{
+    TempProfile profile;
+    {
+        CMainFrame frame;
+        const QList<QAction*> edit = frame.menuBar()->actions()[1]->menu()->actions();
+        const qsizetype del = edit.indexOf(frame.action(CommandId::Delete));
+        ASSERT_GE(del, 0);
+        QAction* compare = frame.action(CommandId::CompareBeforeDelete);
+        EXPECT_EQ(edit.value(del + 1), compare);
+        EXPECT_EQ(compare->text(), "Co&mpare Contents Before Deleting");
+        EXPECT_TRUE(compare->isCheckable());
+        EXPECT_TRUE(compare->isEnabled());
+        EXPECT_TRUE(compare->isChecked());
+        compare->trigger();
+        frame.show();
+        EXPECT_TRUE(frame.close());
+    }
+    {
+        QSettings stored(profile.file(), QSettings::IniFormat);
+        EXPECT_EQ(stored.value("Options/Compare Before Delete").toString(), "0");
+    }
+    CMainFrame again;
+    EXPECT_FALSE(again.action(CommandId::CompareBeforeDelete)->isChecked());
+    EXPECT_FALSE(again.view()->settings().compareBeforeDelete);
 }
 
 } // namespace

@@ -419,12 +419,10 @@ WalkOutcome WalkOn(int threads, const QList<QByteArray>& paths, const QByteArray
                    const CancelFlag& cancel, const std::function<void()>& onMessage = {})
 {
     FileRecords records;
-    ChangeTimes changeTimes;
     RecordingProgress progress;
     progress.onMessage = onMessage;
     const MountTable mounts;
     FileWalker walker(records, cancel, progress, mounts);
-    walker.KeepChangeTimes(changeTimes);
     std::optional<WorkerPool> pool;
     if (threads > 0) {
         pool.emplace(threads);
@@ -433,11 +431,10 @@ WalkOutcome WalkOn(int threads, const QList<QByteArray>& paths, const QByteArray
     walker.Collect(paths, mask, filter);
 
     WalkOutcome o;
-    EXPECT_EQ(changeTimes.size(), records.size());
     for (std::size_t i = 0; i < records.size(); ++i) {
         const FileRecord& r = records[i];
         o.rows.emplace_back(r.path(), r.id, r.size.bytes, r.creationTime.ticks, r.accessTime.ticks, r.writeTime.ticks,
-                            r.attributes(), i < changeTimes.size() ? changeTimes[i].ticks : -1);
+                            r.attributes(), r.changeTime.ticks);
     }
     o.foldersVisited = walker.stats().foldersVisited;
     o.foldersSkipped = walker.stats().foldersSkipped;

@@ -30,7 +30,7 @@ protected:
     }
     FolderListing List(const QByteArray& folder, const QByteArray& mask = "*", const MountTable& mounts = {})
     {
-        FolderLister lister(mask, filter_, mounts, cancel_, descriptors_, true);
+        FolderLister lister(mask, filter_, mounts, cancel_, descriptors_);
         lister.UseRoot(1, QFile::encodeName(dir_.path()));
         FolderListing listing;
         lister.List(folder, listing);
@@ -67,7 +67,13 @@ TEST_F(FolderListingTest, EntriesComeInNameOrderWithTheKeptFilesMadeIntoRecords)
         {K::File, At("a.txt")}, {K::File, At("b.txt")}, {K::Subfolder, At("link/")}, {K::Subfolder, At("sub/")}};
     EXPECT_EQ(seen, expected);
     ASSERT_EQ(listing.files.size(), 2u);
-    EXPECT_EQ(listing.changeTimes.size(), 2u);
+    // Every record carries its change time (UTC), which the cache and the re-check before a delete compare.
+    for (const FileRecord& file : listing.files) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.path().constData(), &st), 0);
+        EXPECT_EQ(file.changeTime, FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec))
+            << file.path().constData();
+    }
     // One folder text for the records of one listing.
     EXPECT_EQ(listing.files[0].folder().constData(), listing.files[1].folder().constData());
 

@@ -54,6 +54,7 @@ SearchSettings Unusual()
     s.filter.skipFilesMask = 0x05;
     s.filter.reverseFilters = 1;
     s.filter.ignoreAttributes = 0x30;
+    s.compareBeforeDelete = false;
     return s;
 }
 
@@ -154,7 +155,7 @@ TEST_F(SearchSettingsTest, FileHoldsEveryKeyWithItsKind)
                              "Reverse%20Filters=0", "Skip%20Files%20Mask=0", "Ignore%20Attributes=55",
                              "Min%20Size%20Filter=@ByteArray(\\0\\0\\0\\0\\0\\0\\0\\0)",
                              "Max%20Size%20Filter=@ByteArray(", "Min%20Date%20Filter=@ByteArray(",
-                             "Max%20Date%20Filter=@ByteArray("})
+                             "Max%20Date%20Filter=@ByteArray(", "Compare%20Before%20Delete=1"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
 }
 

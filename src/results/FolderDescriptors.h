@@ -1,0 +1,40 @@
+#pragma once
+// The folders of paths, opened without following a symbolic link anywhere on the way: a folder
+// swapped for a link while files are being removed is refused, never entered. What is then done to
+// a file is done through the folder's descriptor, by the file's name in it.
+
+#include "engine/Posix.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace gemmary {
+
+enum class FolderResolve : quint8 {
+    OneCall,    // openat2 with RESOLVE_NO_SYMLINKS; folder by folder where the kernel lacks it
+    StepByStep, // folder by folder from "/", each opened with O_NOFOLLOW
+};
+
+// Opens the absolute `folder` (with or without a final "/") for the *at calls. An invalid
+// descriptor with errno set when it cannot be opened; ENOTDIR or ELOOP when a part of it is a
+// symbolic link or no folder.
+UniqueFd OpenFolderWithoutLinks(QByteArrayView folder, FolderResolve how = FolderResolve::OneCall);
+
+// Keeps the last folder opened, so that consecutive files of one folder share its descriptor.
+class FolderCache {
+public:
+    // The descriptor of the folder part of `path` (up to its last "/"), or -1 with errno set. It
+    // stays valid until the next call.
+    int FolderOf(QByteArrayView path);
+    void Clear();
+
+private:
+    QByteArray folder_;
+    UniqueFd fd_;
+    int error_ = 0;
+};
+
+// The name part of `path` (after its last "/").
+QByteArray NameOf(QByteArrayView path);
+
+} // namespace gemmary
