@@ -741,7 +741,7 @@ TEST_P(CachePlaceTest, IsUnderTheUsersCacheFolderOrNowhere)
 {
     Set("XDG_CACHE_HOME", GetParam().cacheHome);
     Set("HOME", GetParam().home);
-    EXPECT_EQ(ChecksumCache::DefaultFile(), QString::fromUtf8(GetParam().file));
+    EXPECT_EQ(ChecksumCache::DefaultFile().toStdString(), std::string(GetParam().file));
 }
 
 const PlaceCase kPlaces[] = {
