@@ -89,11 +89,7 @@ std::optional<quint64> CacheIdentityOf(const VolumeFacts& facts)
 
 std::optional<VolumeFacts> CacheVolumes::FactsOf(const QByteArray& path, quint64 device, const MountTable& mounts)
 {
-    // Opened for reading only to ask for the UUID; a file that cannot be read still tells the rest.
-    int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    const bool readable = fd >= 0;
-    if (!readable)
-        fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
+    const int fd = ::open(path.constData(), O_PATH | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     std::optional<VolumeFacts> facts;
@@ -107,12 +103,21 @@ std::optional<VolumeFacts> CacheVolumes::FactsOf(const QByteArray& path, quint64
             facts->device = device;
             facts->fsid = quint64(quint32(fs.f_fsid.__val[0])) | quint64(quint32(fs.f_fsid.__val[1])) << 32;
             facts->loopDevice = IsLoopSource(mount->source);
-            FsUuid uuid;
-            if (readable && ::ioctl(fd, kGetFsUuid, &uuid) == 0 && uuid.length <= sizeof uuid.bytes)
-                facts->uuid = QByteArray(reinterpret_cast<const char*>(uuid.bytes), uuid.length);
         }
     }
     ::close(fd);
+    // Only where the f_fsid tells nothing is the UUID asked for, through the file opened for
+    // reading (the ioctl needs it), and only from that same file.
+    if (facts && (facts->fsid == 0 || facts->fsid == KernelDeviceCode(device))) {
+        const int readable = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        struct stat st {};
+        FsUuid uuid;
+        if (readable >= 0 && ::fstat(readable, &st) == 0 && quint64(st.st_dev) == device && st.st_ino == stx.stx_ino &&
+            ::ioctl(readable, kGetFsUuid, &uuid) == 0 && uuid.length <= sizeof uuid.bytes)
+            facts->uuid = QByteArray(reinterpret_cast<const char*>(uuid.bytes), uuid.length);
+        if (readable >= 0)
+            ::close(readable);
+    }
     return facts;
 }
 
