@@ -32,12 +32,38 @@ quint64 KernelDeviceCode(quint64 device)
     return (min & 0xff) | (maj << 8) | ((min & ~quint64(0xff)) << 12);
 }
 
-// Linux 6.8; older kernels answer ENOTTY.
+// Any format that fills it in, since Linux 6.8; older kernels answer ENOTTY.
 struct FsUuid {
     quint8 length = 0;
     quint8 bytes[16] = {};
 };
 constexpr unsigned long kGetFsUuid = _IOR(0x15, 0, FsUuid);
+
+// xfs has told its UUID to any reader of a file of it through its geometry for ever (version 1 of
+// the answer, the one every kernel gives).
+struct XfsGeometry {
+    quint32 sizes[8] = {};
+    quint64 blocks[4] = {};
+    quint8 uuid[16] = {};
+    quint32 more[7] = {};
+};
+static_assert(sizeof(XfsGeometry) == 112);
+constexpr unsigned long kXfsGeometry = _IOR('X', 100, XfsGeometry);
+
+// The UUID the kernel tells of the file system of `fd` (a file opened for reading); empty when it
+// tells none.
+QByteArray UuidOf(int fd, const QByteArray& fsType)
+{
+    if (fsType == "xfs") {
+        XfsGeometry geometry;
+        if (::ioctl(fd, kXfsGeometry, &geometry) == 0)
+            return QByteArray(reinterpret_cast<const char*>(geometry.uuid), sizeof geometry.uuid);
+    }
+    FsUuid uuid;
+    if (::ioctl(fd, kGetFsUuid, &uuid) == 0 && uuid.length <= sizeof uuid.bytes)
+        return QByteArray(reinterpret_cast<const char*>(uuid.bytes), uuid.length);
+    return {};
+}
 
 bool Exists(const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; }
 
@@ -111,10 +137,8 @@ std::optional<VolumeFacts> CacheVolumes::FactsOf(const QByteArray& path, quint64
     if (facts && (facts->fsid == 0 || facts->fsid == KernelDeviceCode(device))) {
         const int readable = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         struct stat st {};
-        FsUuid uuid;
-        if (readable >= 0 && ::fstat(readable, &st) == 0 && quint64(st.st_dev) == device && st.st_ino == stx.stx_ino &&
-            ::ioctl(readable, kGetFsUuid, &uuid) == 0 && uuid.length <= sizeof uuid.bytes)
-            facts->uuid = QByteArray(reinterpret_cast<const char*>(uuid.bytes), uuid.length);
+        if (readable >= 0 && ::fstat(readable, &st) == 0 && quint64(st.st_dev) == device && st.st_ino == stx.stx_ino)
+            facts->uuid = UuidOf(readable, facts->fsType);
         if (readable >= 0)
             ::close(readable);
     }

@@ -7,7 +7,8 @@
 // only where that identity is written on the disk itself and the disk cannot be changed behind
 // the kernel's back:
 // - a local disk format that keeps inode numbers on the disk (ext2/3/4, btrfs, xfs, ...), whose
-//   statfs f_fsid is made from its UUID, or whose UUID the kernel tells (FS_IOC_GETFSUUID);
+//   statfs f_fsid is made from its UUID (ext4, btrfs), or whose UUID the kernel tells (xfs's
+//   geometry, FS_IOC_GETFSUUID): xfs and f2fs give the device number as their f_fsid;
 // - not mounted from a loop device: its image file can be edited or swapped while unmounted.
 // Read-only image formats (squashfs, iso9660, ...), network and FUSE file systems, tmpfs and any
 // other are read every time.

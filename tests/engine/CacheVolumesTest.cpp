@@ -1,7 +1,12 @@
 #include "engine/CacheVolumes.h"
 
 #include "engine/MountTable.h"
+#include "support/LoopMount.h"
 #include "support/TempTree.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -72,6 +77,59 @@ TEST(CacheVolumesTest, FactsComeFromTheFilesOwnMountAndDevice)
     EXPECT_FALSE(CacheVolumes::FactsOf(file, st.st_dev + 1, mounts));
     EXPECT_FALSE(CacheVolumes::FactsOf(file, st.st_dev, MountTable()));
 }
+
+// A format, and how to make an image of it with a given UUID.
+struct FormatCase {
+    const char* type;
+    const char* tool;
+    qint64 imageBytes;
+    QStringList args; // then the image
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.type; }
+
+class CacheVolumeFormatTest : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(CacheVolumeFormatTest, TheIdentityIsTheDisksUuidAndALoopDeviceIsNotTrusted)
+{
+    const FormatCase& c = GetParam();
+    if (const QString why = test::LoopMount::Unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(QString::fromLatin1(c.tool), {"/usr/sbin", "/sbin", "/usr/bin"}).isEmpty())
+        GTEST_SKIP() << "no " << c.tool << " (scripts/setup.sh installs it)";
+    const QByteArray uuid = QByteArray::fromHex("0f1e2d3c4b5a69788796a5b4c3d2e1f0");
+    TempTree tree;
+    const QByteArray image = tree.path("image");
+    {
+        QFile file(QFile::decodeName(image));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(c.imageBytes));
+    }
+    QProcess make;
+    make.start(QString::fromLatin1(c.tool), QStringList(c.args) << QFile::decodeName(image));
+    ASSERT_TRUE(make.waitForFinished(60000) && make.exitCode() == 0) << make.readAllStandardError().constData();
+    const QByteArray point = tree.folder("point");
+    test::LoopMount mount;
+    if (const QString why = mount.Mount(image, point, c.type); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+
+    struct stat st {};
+    ASSERT_EQ(::stat(point.constData(), &st), 0);
+    std::optional<VolumeFacts> facts = CacheVolumes::FactsOf(point, st.st_dev, MountTable::ReadSystem());
+    ASSERT_TRUE(facts);
+    EXPECT_EQ(facts->fsType, c.type);
+    EXPECT_TRUE(facts->loopDevice);
+    EXPECT_FALSE(CacheIdentityOf(*facts));
+    // The same disk on a real device.
+    facts->loopDevice = false;
+    EXPECT_EQ(CacheIdentityOf(*facts), CacheIdentityOf(VolumeFacts{c.type, st.st_dev, 0, uuid, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, CacheVolumeFormatTest,
+    ::testing::Values(FormatCase{"ext4", "mkfs.ext4", 8 << 20, {"-q", "-U", "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"}},
+                      FormatCase{"xfs", "mkfs.xfs", qint64(320) << 20,
+                                 {"-q", "-m", "uuid=0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0"}}),
+    [](const auto& info) { return std::string(info.param.type); });
 
 } // namespace
 } // namespace gemmary
