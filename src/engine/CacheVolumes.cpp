@@ -71,8 +71,9 @@ bool IsLoopSource(const QByteArray& source)
 {
     if (source.startsWith("/dev/loop"))
         return true;
+    // Only a path names a device ("pool/home" of zfs does not).
     struct stat st {};
-    if (::stat(source.constData(), &st) != 0 || !S_ISBLK(st.st_mode))
+    if (!source.startsWith('/') || ::stat(source.constData(), &st) != 0 || !S_ISBLK(st.st_mode))
         return false;
     constexpr unsigned kLoopMajor = 7;
     if (major(st.st_rdev) == kLoopMajor)
