@@ -12,6 +12,8 @@ packages=(
   poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core xdotool
   libqt6svg6 librsvg2-bin libx11-dev dbus-daemon
   dpkg-dev binutils file
+  # disk images that the checksum cache's tests mount (as root)
+  squashfs-tools e2fsprogs xfsprogs
 )
 # Extra tools for the comparison benchmark only (bench/run.sh asks for them).
 if [[ "${GEMMARY_BENCH_TOOLS:-0}" == 1 ]]; then

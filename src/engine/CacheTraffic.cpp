@@ -13,7 +13,8 @@ ContentKey KeyOf(const FileRecord& record)
 
 } // namespace
 
-CacheTraffic::CacheTraffic(ChecksumCache& cache, const FileRecords& records) : cache_(cache), records_(records)
+CacheTraffic::CacheTraffic(ChecksumCache& cache, const FileRecords& records, const MountTable& mounts)
+    : cache_(cache), records_(records), volumes_(mounts)
 {
 }
 
@@ -27,10 +28,16 @@ void CacheTraffic::Ask(const std::vector<std::vector<quint32>>& batch)
     // The keys are made on the cache's thread too: the search thread meanwhile works on the
     // batch before, whose records are others.
     worker_.Post([this, question] {
-        question->lookups.resize(question->indices.size());
-        for (std::size_t k = 0; k < question->indices.size(); ++k) {
-            const quint32 index = question->indices[k];
-            question->lookups[k].key = KeyOf(records_[index]);
+        question->lookups.reserve(question->indices.size());
+        question->looked.reserve(question->indices.size());
+        for (const quint32 index : question->indices) {
+            const std::optional<quint64> volume = volumes_.Of(records_[index]);
+            if (!volume)
+                continue;
+            ChecksumCache::Lookup& lookup = question->lookups.emplace_back();
+            lookup.key = KeyOf(records_[index]);
+            lookup.key.volume = *volume;
+            question->looked.push_back(index);
         }
         cache_.Find(question->lookups);
         question->answered.set_value();
@@ -42,9 +49,9 @@ void CacheTraffic::Answer(KnownContents& known)
     answer_.wait();
     const Question& question = *asked_;
     known.Reset(question.indices);
-    for (std::size_t k = 0; k < question.indices.size(); ++k)
+    for (std::size_t k = 0; k < question.looked.size(); ++k)
         if (question.lookups[k].found.has != 0)
-            known.SetCached(question.indices[k], question.lookups[k].found);
+            known.SetCached(question.looked[k], question.lookups[k].found);
     asked_.reset();
 }
 
@@ -66,6 +73,14 @@ void CacheTraffic::Keep(const KnownContents& known, FileTime settled)
     if (rows.empty() && seen.empty())
         return;
     worker_.Post([this, rows = std::move(rows), seen = std::move(seen)]() mutable {
+        // Every device of the batch was met when it was asked for.
+        const auto stamp = [this](ContentKey& key) {
+            const std::optional<quint64> volume = volumes_.Known(key.id.device);
+            key.volume = volume.value_or(0);
+            return !volume;
+        };
+        std::erase_if(rows, [&](ChecksumCache::Row& row) { return stamp(row.key); });
+        std::erase_if(seen, stamp);
         cache_.Store(std::move(rows), seen);
     });
 }

@@ -2,6 +2,7 @@
 // A search's traffic with the checksum cache, on a thread of its own: while the stages read one
 // batch of files, the next batch is looked up and what was learnt of the last one is kept.
 
+#include "engine/CacheVolumes.h"
 #include "engine/ChecksumCache.h"
 #include "engine/FileRecord.h"
 #include "engine/SerialWorker.h"
@@ -16,8 +17,9 @@ class KnownContents;
 
 class CacheTraffic {
 public:
-    // `cache` is used by this object's thread alone until it is destroyed.
-    CacheTraffic(ChecksumCache& cache, const FileRecords& records);
+    // `cache` is used by this object's thread alone until it is destroyed. Files of file systems
+    // that the cache must not answer for (CacheVolumes.h) are neither looked up nor kept.
+    CacheTraffic(ChecksumCache& cache, const FileRecords& records, const MountTable& mounts);
     // Waits for what is still being written.
     ~CacheTraffic() = default;
 
@@ -36,11 +38,13 @@ private:
     struct Question {
         std::vector<quint32> indices;
         std::vector<ChecksumCache::Lookup> lookups;
+        std::vector<quint32> looked; // the record index of each lookup
         std::promise<void> answered;
     };
 
     ChecksumCache& cache_;
     const FileRecords& records_;
+    CacheVolumes volumes_; // used on the cache's thread alone
     std::shared_ptr<Question> asked_;
     std::future<void> answer_;
     SerialWorker worker_; // last: stopped, after its jobs ran, before the rest goes

@@ -1,15 +1,14 @@
 #include "engine/ChecksumCache.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QtEndian>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,8 +22,9 @@ namespace {
 
 // 2: rows in (size, device, inode) order. 3: what is known of a file in one blob of its own
 // layout (below): a search reads a million rows, and each column costs SQLite as much as the row.
+// 4: the identity of the file's file system is part of what a row must match.
 // Caches of an earlier layout are emptied, not read.
-constexpr int kSchemaVersion = 3;
+constexpr int kSchemaVersion = 4;
 // Another search writing at the same moment is waited for this long, then the cache is passed by.
 constexpr int kBusyMilliseconds = 250;
 
@@ -44,7 +44,7 @@ auto OrderOf(const ContentKey& key)
 // recognised and passed over rather than believed.
 quint32 SealOf(const ContentKey& key, const KnownContent& c)
 {
-    char bytes[8 * 5 + 1 + 4 * 3 + 32];
+    char bytes[8 * 6 + 1 + 4 * 3 + 32];
     char* p = bytes;
     const auto put = [&p](const void* v, std::size_t n) {
         std::memcpy(p, v, n);
@@ -55,6 +55,7 @@ quint32 SealOf(const ContentKey& key, const KnownContent& c)
     put(&key.size.bytes, 8);
     put(&key.writeTime.ticks, 8);
     put(&key.changeTime.ticks, 8);
+    put(&key.volume, 8);
     put(&c.has, 1);
     put(&c.firstBlock, 4);
     put(&c.digest.crc, 4);
@@ -64,9 +65,9 @@ quint32 SealOf(const ContentKey& key, const KnownContent& c)
 }
 
 // The facts blob, little-endian: the modification and change times (8 bytes each), what is known
-// (1), the first block's CRC-32, the CRC-32 and the byte sum (4 each), the seal (4), and the
-// SHA-256 (32) when the whole contents are known.
-constexpr int kFactsBytes = 8 + 8 + 1 + 4 + 4 + 4 + 4;
+// (1), the first block's CRC-32, the CRC-32 and the byte sum (4 each), the seal (4), the file
+// system's identity (8), and the SHA-256 (32) when the whole contents are known.
+constexpr int kFactsBytes = 8 + 8 + 1 + 4 + 4 + 4 + 4 + 8;
 constexpr int kFullFactsBytes = kFactsBytes + 32;
 
 struct Facts {
@@ -74,6 +75,7 @@ struct Facts {
     FileTime changeTime;
     KnownContent content;
     quint32 seal = 0;
+    quint64 volume = 0;
 };
 
 int WriteFacts(const Facts& f, uchar* out)
@@ -85,6 +87,7 @@ int WriteFacts(const Facts& f, uchar* out)
     qToLittleEndian(f.content.digest.crc, out + 21);
     qToLittleEndian(f.content.digest.checksum, out + 25);
     qToLittleEndian(f.seal, out + 29);
+    qToLittleEndian(f.volume, out + 33);
     if (!(f.content.has & KnownContent::Full))
         return kFactsBytes;
     std::memcpy(out + kFactsBytes, f.content.digest.sha256.data(), 32);
@@ -102,6 +105,7 @@ bool ReadFacts(const uchar* in, int bytes, Facts& f)
     f.content.digest.crc = qFromLittleEndian<quint32>(in + 21);
     f.content.digest.checksum = qFromLittleEndian<quint32>(in + 25);
     f.seal = qFromLittleEndian<quint32>(in + 29);
+    f.volume = qFromLittleEndian<quint64>(in + 33);
     // The digest is there exactly when the row says the whole contents are known.
     if ((bytes == kFullFactsBytes) != bool(f.content.has & KnownContent::Full))
         return false;
@@ -136,13 +140,95 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+constexpr std::array kCompanionSuffixes = {"-wal", "-shm", "-journal"};
+
 void RemoveFiles(const QByteArray& file)
 {
-    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    ::unlink(file.constData());
+    for (const char* suffix : kCompanionSuffixes)
         ::unlink((file + suffix).constData());
 }
 
-// Makes the file (0600) when it is missing; refuses anything that is not a regular file.
+QString ErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+
+// Why another account could have written what `st` describes, or will be able to; empty when
+// only the user can.
+QString OthersMayWrite(const struct stat& st, const QString& what)
+{
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to another account: remove it to start afresh").arg(what);
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("others may write %1: remove it to start afresh, or run chmod go-w on it").arg(what);
+    return {};
+}
+
+// Makes `folder` and the missing folders above it, each 0700 as the XDG base directory rules ask;
+// the errno of the first failure, or 0.
+int MakeFolders(const QByteArray& folder)
+{
+    if (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)
+        return 0;
+    if (errno != ENOENT)
+        return errno;
+    const qsizetype cut = folder.lastIndexOf('/');
+    if (cut <= 0)
+        return ENOENT;
+    if (const int code = MakeFolders(folder.left(cut)))
+        return code;
+    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
+}
+
+// The cache's folder, made when missing: a real folder that only the user may write. Past this
+// check nobody else can put a file in it, so the files' own checks below hold until the search ends.
+bool PrepareFolder(const QString& folder, QString& why)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0) {
+        const int code = errno == ENOENT ? MakeFolders(path) : errno;
+        if (code != 0 || ::lstat(path.constData(), &st) != 0) {
+            why = QStringLiteral("its folder %1 cannot be made: %2").arg(folder, ErrorText(code ? code : errno));
+            return false;
+        }
+    }
+    if (S_ISLNK(st.st_mode)) {
+        why = QStringLiteral("its folder %1 is a symbolic link").arg(folder);
+        return false;
+    }
+    if (!S_ISDIR(st.st_mode)) {
+        why = QStringLiteral("%1 is not a folder").arg(folder);
+        return false;
+    }
+    why = OthersMayWrite(st, QStringLiteral("its folder %1").arg(folder));
+    return why.isEmpty();
+}
+
+// The database's companions that SQLite may have left (the write-ahead log, its index, the
+// rollback journal) would be read as part of it: each must be the user's alone.
+bool CheckCompanions(const QByteArray& file, QString& why)
+{
+    for (const char* suffix : kCompanionSuffixes) {
+        const QByteArray companion = file + suffix;
+        struct stat st {};
+        if (::lstat(companion.constData(), &st) != 0) {
+            if (errno == ENOENT)
+                continue;
+            why = QStringLiteral("%1: %2").arg(QFile::decodeName(companion), ErrorText(errno));
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            why = QStringLiteral("%1 is not a regular file: remove it to start afresh").arg(QFile::decodeName(companion));
+            return false;
+        }
+        why = OthersMayWrite(st, QFile::decodeName(companion));
+        if (!why.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// Makes the file (0600) when it is missing; refuses anything that is not a regular file of the
+// user's that only the user may write.
 bool PrepareFile(const QByteArray& file, QString& why)
 {
     struct stat st {};
@@ -151,6 +237,9 @@ bool PrepareFile(const QByteArray& file, QString& why)
             why = QStringLiteral("it is not a regular file");
             return false;
         }
+        why = OthersMayWrite(st, QStringLiteral("it"));
+        if (!why.isEmpty())
+            return false;
         // A private file: whatever widened it, only its owner may read what was searched.
         if ((st.st_mode & 077) != 0 && ::chmod(file.constData(), st.st_mode & 0700) != 0) {
             why = QString::fromLocal8Bit(std::strerror(errno));
@@ -219,24 +308,36 @@ int OpenDatabase(const QByteArray& file, sqlite3*& db, bool& readOnly, QString& 
 
 QString ChecksumCache::DefaultFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) +
-           QStringLiteral("/gemmary/checksums.sqlite");
+    // A relative XDG_CACHE_HOME is ignored, as the XDG base directory rules say; an empty or
+    // relative HOME is no home, and "/.cache" no place for one user's cache.
+    QByteArray base = qgetenv("XDG_CACHE_HOME");
+    if (!base.startsWith('/')) {
+        QByteArray home = qgetenv("HOME");
+        while (home.size() > 1 && home.endsWith('/'))
+            home.chop(1);
+        if (!home.startsWith('/'))
+            return {};
+        base = (home == "/" ? QByteArray() : home) + "/.cache";
+    }
+    while (base.size() > 1 && base.endsWith('/'))
+        base.chop(1);
+    return QFile::decodeName(base) + QStringLiteral("/gemmary/checksums.sqlite");
 }
 
 std::unique_ptr<ChecksumCache> ChecksumCache::Open(const QString& file, QString& note)
 {
+    if (file.isEmpty()) {
+        note = QStringLiteral("the checksum cache is not used: there is no home folder (HOME and XDG_CACHE_HOME "
+                              "are not set to a folder)");
+        return nullptr;
+    }
     const auto refuse = [&](const QString& why) {
         note = QStringLiteral("the checksum cache %1 is not used: %2").arg(file, why);
         return nullptr;
     };
     const QByteArray path = QFile::encodeName(file);
-    const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        QDir().mkpath(QFileInfo(folder).absolutePath());
-        ::mkdir(QFile::encodeName(folder).constData(), 0700);
-    }
     QString why;
-    if (!PrepareFile(path, why))
+    if (!PrepareFolder(QFileInfo(file).absolutePath(), why) || !CheckCompanions(path, why) || !PrepareFile(path, why))
         return refuse(why);
     sqlite3* db = nullptr;
     bool readOnly = false;
@@ -302,6 +403,7 @@ bool ChecksumCache::ReadRow(sqlite3_stmt* stmt, const ContentKey& wanted, KnownC
     key.size = wanted.size; // the row was asked for by its size
     key.writeTime = facts.writeTime;
     key.changeTime = facts.changeTime;
+    key.volume = facts.volume;
     KnownContent& found = facts.content;
     if (!(key == wanted) || found.has == 0 || (found.has & ~(KnownContent::FirstBlock | KnownContent::Full)) != 0 ||
         facts.seal != SealOf(key, found))
@@ -371,7 +473,7 @@ void ChecksumCache::Store(std::vector<Row> rows, const std::vector<ContentKey>& 
         c.has &= KnownContent::FirstBlock | KnownContent::Full;
         if (!(c.has & KnownContent::Full))
             c.digest = ContentDigest{}; // only what the row claims to know is sealed
-        const int factBytes = WriteFacts(Facts{row.key.writeTime, row.key.changeTime, c, SealOf(row.key, c)}, facts);
+        const int factBytes = WriteFacts(Facts{row.key.writeTime, row.key.changeTime, c, SealOf(row.key, c), row.key.volume}, facts);
         sqlite3_stmt* s = insert_;
         sqlite3_bind_int64(s, 1, row.key.size.bytes);
         sqlite3_bind_int64(s, 2, qint64(row.key.id.device));

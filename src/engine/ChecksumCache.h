@@ -2,10 +2,13 @@
 // What earlier searches computed of files' contents, kept in an SQLite file so that a search of
 // unchanged files reads none of them again.
 //
-// A row belongs to one file identity (device, inode) at one size and holds the modification and
-// change times the file had when it was read: a file that differs in any of them is read afresh.
+// A row belongs to one file identity (device, inode) at one size on one file system (see
+// CacheVolumes.h) and holds the modification and change times the file had when it was read: a
+// file that differs in any of them is read afresh.
 // The cache is never needed: a file that cannot be opened, is damaged, locked or on a full disk
 // turns it off for the rest of the search with a one-line note, and the search goes on reading.
+// Nor is it used where another account could have written it: its folder and files must belong
+// to the user, and nobody else may write them.
 
 #include "engine/FileRecord.h"
 
@@ -25,6 +28,7 @@ struct ContentKey {
     FileSize size;
     FileTime writeTime;  // as the record holds it (local time)
     FileTime changeTime; // UTC
+    quint64 volume = 0;  // the identity of the file system (CacheVolumes)
 
     bool operator==(const ContentKey&) const = default;
 };
@@ -41,12 +45,14 @@ struct KnownContent {
 // One thread at a time may use it (it need not be the one that opened it).
 class ChecksumCache {
 public:
-    // $XDG_CACHE_HOME/gemmary/checksums.sqlite (~/.cache when unset).
+    // $XDG_CACHE_HOME/gemmary/checksums.sqlite ($HOME/.cache when unset); empty when neither
+    // names a folder: without a home there is no cache.
     static QString DefaultFile();
 
     // Opens or creates the cache file (mode 0600, its folder 0700). Returns nothing when it cannot
-    // be used, with the reason in `note`. A file that is not a database, or a damaged one, is
-    // started afresh (also noted).
+    // be used, with the reason in `note`: no file named, a folder or file another account owns or
+    // may write, a folder that is a symbolic link. A file that is not a database, or a damaged
+    // one, is started afresh (also noted).
     static std::unique_ptr<ChecksumCache> Open(const QString& file, QString& note);
     ~ChecksumCache();
     ChecksumCache(const ChecksumCache&) = delete;

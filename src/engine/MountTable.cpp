@@ -67,6 +67,10 @@ bool ParseLine(const QByteArray& line, MountEntry& entry)
     // id, parent, major:minor, root, mount point, options, optional fields..., "-", type, source
     if (fields.size() < 9 || dash - fields.begin() < 6 || fields.end() - dash < 3)
         return false;
+    bool idOk = false;
+    entry.mountId = fields[0].toULongLong(&idOk);
+    if (!idOk)
+        return false;
     const QByteArray& device = fields[2];
     const qsizetype colon = device.indexOf(':');
     if (colon < 0 || !ParseNumber(QByteArrayView(device).first(colon), entry.major)

@@ -11,6 +11,7 @@
 namespace gemmary {
 
 struct MountEntry {
+    quint64 mountId = 0;   // as statx(STATX_MNT_ID) tells it of a file
     quint32 major = 0;
     quint32 minor = 0;
     QByteArray root;       // the mounted folder of the source file system

@@ -144,7 +144,7 @@ SearchResult SearchDriver::RunStages(const SearchRequest& request)
     ReadPulse pulse(progress_, meter, pulseInterval_);
     std::optional<CacheTraffic> cacheTraffic;
     if (knownOrNone)
-        cacheTraffic.emplace(*cache_, records);
+        cacheTraffic.emplace(*cache_, records, mounts_);
     std::size_t next = 0;
     Batch batch = TakeBatch(records, buckets, next, batchFiles_, batchBytes_);
     if (cacheTraffic)

@@ -1,12 +1,14 @@
 // gemmary-cli search and list, run as a user would: a real process on a real tree, with a
 // temporary home so that no real profile is read.
 
+#include "support/LoopMount.h"
 #include "support/TempTree.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -14,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <fcntl.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -88,6 +92,8 @@ protected:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
         env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        if (adjustEnvironment)
+            adjustEnvironment(env);
         if (openFiles > 0) {
             // The sanitizer's check of a virtual call opens a pipe to probe memory; with every
             // descriptor in use (dozens of threads starting at once) the probe fails and the check
@@ -119,6 +125,7 @@ protected:
 
     QTemporaryDir home;
     TempTree tree;
+    std::function<void(QProcessEnvironment&)> adjustEnvironment; // after the test's own settings
 };
 
 // Where the child's standard output goes in the write-error tests.
@@ -534,6 +541,181 @@ TEST_F(SearchCommandTest, NoCacheNeitherReadsNorWritesTheCache)
     EXPECT_EQ(noted.err.count('\n'), 1) << noted.err.constData();
     EXPECT_TRUE(noted.err.contains("checksum cache")) << noted.err.constData();
 }
+
+TEST_F(SearchCommandTest, WithoutAHomeThereIsNoCache)
+{
+    tree.file("a", "same");
+    tree.file("b", "same");
+    const bool rootCacheWasThere = QFileInfo::exists(QStringLiteral("/.cache/gemmary"));
+    adjustEnvironment = [](QProcessEnvironment& env) {
+        env.insert(QStringLiteral("HOME"), QString());
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+    };
+    const CliRun run = Cli({"search", "--no-profile", tree.root()});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.out, Cli({"search", "--no-profile", "--no-cache", tree.root()}).out);
+    EXPECT_EQ(run.err.count('\n'), 1) << run.err.constData();
+    EXPECT_TRUE(run.err.contains("no home folder")) << run.err.constData();
+    if (!rootCacheWasThere) {
+        EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/.cache/gemmary")));
+    }
+}
+
+// Backup images mounted one after the other on the same loop device and mount point: the file of
+// the second has the device, inode, size and times of the first's, and other bytes.
+struct RemountCase {
+    const char* name;
+    const char* type;
+    const char* tool; // that makes the images
+    // Makes `first` and `second`, each holding the file "f" with `a` and `b` in it, in `work`.
+    std::function<QString(const QByteArray& work, const QByteArray& a, const QByteArray& b, const QByteArray& first,
+                          const QByteArray& second)>
+        make;
+};
+
+void PrintTo(const RemountCase& c, std::ostream* os) { *os << c.name; }
+
+// Runs a tool; what it said when it failed, or empty.
+QString RunTool(const QString& program, const QStringList& args)
+{
+    QProcess process;
+    process.start(program, args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return program + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError());
+    return {};
+}
+
+constexpr qint64 kImageTime = 1600000000; // long settled
+const QString kImageTimeArg = QStringLiteral("@1600000000");
+
+// The folder `work`/`name` holding "f" with `contents`, its times long past.
+QByteArray ImageTree(const QByteArray& work, const char* name, const QByteArray& contents)
+{
+    const QByteArray folder = work + '/' + name;
+    ::mkdir(folder.constData(), 0755);
+    QFile f(QFile::decodeName(folder + "/f"));
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(contents);
+    f.close();
+    const timespec times[2] = {{kImageTime, 0}, {kImageTime, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, (folder + "/f").constData(), times, 0), 0);
+    return folder;
+}
+
+QString MakeSquashfs(const QByteArray& work, const QByteArray& a, const QByteArray& b, const QByteArray& first,
+                     const QByteArray& second)
+{
+    for (const auto& [contents, image] : {std::pair{a, first}, std::pair{b, second}}) {
+        const QString why = RunTool(
+            QStringLiteral("mksquashfs"),
+            {QFile::decodeName(ImageTree(work, image == first ? "a" : "b", contents)), QFile::decodeName(image),
+             QStringLiteral("-noappend"), QStringLiteral("-no-progress"), QStringLiteral("-quiet"),
+             QStringLiteral("-all-root"), QStringLiteral("-all-time"), QString::number(kImageTime),
+             QStringLiteral("-mkfs-time"), QString::number(kImageTime)});
+        if (!why.isEmpty())
+            return why;
+    }
+    return {};
+}
+
+// The second image is the first with the file's bytes changed in place, as an edit of the image
+// while it is not mounted leaves it.
+QString MakeExt4(const QByteArray& work, const QByteArray& a, const QByteArray& b, const QByteArray& first,
+                 const QByteArray& second)
+{
+    QFile image(QFile::decodeName(first));
+    if (!image.open(QIODevice::WriteOnly) || !image.resize(8 << 20))
+        return image.errorString();
+    image.close();
+    QString why = RunTool(QStringLiteral("mkfs.ext4"),
+                          {QStringLiteral("-q"), QStringLiteral("-d"), QFile::decodeName(ImageTree(work, "a", a)),
+                           QFile::decodeName(first)});
+    if (why.isEmpty()) // mkfs stamps the change time with the moment it ran
+        why = RunTool(QStringLiteral("debugfs"), {QStringLiteral("-w"), QStringLiteral("-R"),
+                                                 QStringLiteral("sif /f ctime ") + kImageTimeArg, QFile::decodeName(first)});
+    if (!why.isEmpty())
+        return why;
+    QFile in(QFile::decodeName(first));
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString();
+    QByteArray bytes = in.readAll();
+    const qsizetype at = bytes.indexOf(a);
+    if (at < 0 || bytes.indexOf(a, at + 1) >= 0)
+        return QStringLiteral("the file's bytes are not found once in the image");
+    bytes.replace(at, b.size(), b);
+    QFile out(QFile::decodeName(second));
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+        return out.errorString();
+    return {};
+}
+
+// What the cache's key was made of before it held the file system's identity.
+QByteArray StampOf(const QByteArray& path)
+{
+    struct statx stx {};
+    if (::statx(AT_FDCWD, path.constData(), 0, STATX_BASIC_STATS, &stx) != 0)
+        return "missing";
+    return QByteArray::number(makedev(stx.stx_dev_major, stx.stx_dev_minor)) + ' ' + QByteArray::number(stx.stx_ino) +
+           ' ' + QByteArray::number(stx.stx_size) + ' ' + QByteArray::number(stx.stx_mtime.tv_sec) + '.' +
+           QByteArray::number(stx.stx_mtime.tv_nsec) + ' ' + QByteArray::number(stx.stx_ctime.tv_sec) + '.' +
+           QByteArray::number(stx.stx_ctime.tv_nsec);
+}
+
+qsizetype GroupCount(const QByteArray& json)
+{
+    return QJsonDocument::fromJson(json).object().value(QStringLiteral("groups")).toArray().size();
+}
+
+class SearchCommandRemountTest : public SearchCommandTest, public ::testing::WithParamInterface<RemountCase> {};
+
+TEST_P(SearchCommandRemountTest, TheCacheDoesNotCarryAFileFromOneImageToTheNext)
+{
+    const RemountCase& c = GetParam();
+    if (const QString why = test::LoopMount::Unavailable(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    if (QStandardPaths::findExecutable(QString::fromLatin1(c.tool), {"/usr/sbin", "/sbin", "/usr/bin"}).isEmpty())
+        GTEST_SKIP() << "no " << c.tool << " (scripts/setup.sh installs it)";
+    // Words that no other part of an image holds.
+    const QByteArray a = QByteArray("gemmary first image words ").repeated(400);
+    const QByteArray b = QByteArray("gemmary other image words ").repeated(400);
+    tree.file("home/copy", a); // a true copy of the first image's file
+    const QByteArray work = tree.folder("work");
+    const QByteArray point = tree.folder("point");
+    const QByteArray first = work + "/first.img", second = work + "/second.img";
+    const QString made = c.make(work, a, b, first, second);
+    ASSERT_TRUE(made.isEmpty()) << made.toStdString();
+
+    test::LoopMount mount;
+    if (const QString why = mount.Mount(first, point, c.type); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    const QList<QByteArray> search{"search", "--no-profile", "--format", "json", tree.path("home"), point};
+    const CliRun withFirst = Cli(search);
+    ASSERT_EQ(withFirst.status, 0) << withFirst.err.constData();
+    ASSERT_EQ(GroupCount(withFirst.out), 1) << withFirst.out.constData();
+    const QByteArray stamp = StampOf(point + "/f");
+    const QByteArray device = mount.device();
+    mount.Unmount();
+    if (const QString why = mount.Mount(second, point, c.type, device); !why.isEmpty())
+        GTEST_SKIP() << "the loop device could not be had again: " << why.toStdString();
+    ASSERT_EQ(StampOf(point + "/f"), stamp) << "the second image's file must look like the first's";
+
+    const CliRun cached = Cli(search);
+    QList<QByteArray> uncachedSearch = search;
+    uncachedSearch.insert(1, "--no-cache");
+    const CliRun uncached = Cli(uncachedSearch);
+    ASSERT_EQ(uncached.status, 0) << uncached.err.constData();
+    EXPECT_EQ(GroupCount(uncached.out), 0) << uncached.out.constData();
+    EXPECT_EQ(cached.out, uncached.out);
+    EXPECT_EQ(cached.err, uncached.err);
+}
+
+const RemountCase kRemounts[] = {
+    {"SquashfsImages", "squashfs", "mksquashfs", MakeSquashfs},
+    {"Ext4ImageEditedWhileUnmounted", "ext4", "mkfs.ext4", MakeExt4},
+};
+
+INSTANTIATE_TEST_SUITE_P(Images, SearchCommandRemountTest, ::testing::ValuesIn(kRemounts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace gemmary

@@ -1,5 +1,6 @@
 #include "engine/ChecksumCache.h"
 
+#include "engine/CacheVolumes.h"
 #include "engine/MountTable.h"
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -76,6 +78,17 @@ void SetTimeOf(const QByteArray& path, const QByteArray& like)
 
 class ChecksumCacheTest : public ::testing::Test {
 protected:
+    void SetUp() override
+    {
+        // What the cache answers for is its own question (CacheVolumesTest); here it must answer.
+        struct stat st {};
+        ASSERT_EQ(::stat(tree.root().constData(), &st), 0);
+        const std::optional<VolumeFacts> facts = CacheVolumes::FactsOf(tree.root(), st.st_dev, mounts);
+        if (!facts || !CacheIdentityOf(*facts))
+            GTEST_SKIP() << "the temporary folder is on a file system the cache does not answer for ("
+                         << (facts ? facts->fsType.constData() : "unknown") << ")";
+    }
+
     QString CacheFile() const { return cacheDir.path() + QStringLiteral("/gemmary/checksums.sqlite"); }
 
     // A search as the programs run it; `useCache` false is the search without a cache.
@@ -99,6 +112,20 @@ protected:
         return result;
     }
 
+    // The key a search looks the file up under.
+    ContentKey KeyOfFile(const QByteArray& path) const
+    {
+        struct statx stx {};
+        EXPECT_EQ(::statx(AT_FDCWD, path.constData(), 0, STATX_BASIC_STATS, &stx), 0);
+        const quint64 device = makedev(stx.stx_dev_major, stx.stx_dev_minor);
+        const std::optional<VolumeFacts> facts = CacheVolumes::FactsOf(path, device, mounts);
+        EXPECT_TRUE(facts && CacheIdentityOf(*facts)) << "the cache does not answer for " << path.constData();
+        return ContentKey{FileId{device, stx.stx_ino}, FileSize{qint64(stx.stx_size)},
+                          UtcToLocal(FileTime::fromUnix(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec)),
+                          FileTime::fromUnix(stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec),
+                          facts ? CacheIdentityOf(*facts).value_or(0) : 0};
+    }
+
     // Lets the file system's clock pass the settle time after the tree was last changed.
     static void Settle() { std::this_thread::sleep_for(40ms); }
 
@@ -118,7 +145,8 @@ protected:
 
     QTemporaryDir cacheDir;
     TempTree tree;
-    MountTable mounts;
+    // The cache answers only for file systems it can tell apart, which the mount table names.
+    MountTable mounts = MountTable::ReadSystem();
     std::size_t batchFiles = 4096;
 };
 
@@ -296,13 +324,8 @@ TEST_F(ChecksumCacheTest, AFileChangedJustBeforeTheSearchIsNotKept)
         auto cache = ChecksumCache::Open(CacheFile(), note);
         driver.UseCache(cache.get());
         EXPECT_EQ(driver.Run(SearchRequest{{tree.root()}, "*.*", FileFilter{}}).groups.size(), 1u);
-        struct statx stx {};
-        EXPECT_EQ(::statx(AT_FDCWD, path.constData(), 0, STATX_BASIC_STATS, &stx), 0);
         std::vector<ChecksumCache::Lookup> lookups(1);
-        lookups[0].key = ContentKey{FileId{makedev(stx.stx_dev_major, stx.stx_dev_minor), stx.stx_ino},
-                                    FileSize{qint64(stx.stx_size)},
-                                    UtcToLocal(FileTime::fromUnix(stx.stx_mtime.tv_sec, stx.stx_mtime.tv_nsec)),
-                                    FileTime::fromUnix(stx.stx_ctime.tv_sec, stx.stx_ctime.tv_nsec)};
+        lookups[0].key = KeyOfFile(path);
         cache->Find(lookups);
         return lookups[0].found.has;
     };
@@ -564,6 +587,182 @@ TEST_F(ChecksumCacheTest, AReadOnlyCacheIsReadButNotWritten)
     QString note;
     EXPECT_EQ(Groups(Search(true, &note)), expected);
     EXPECT_TRUE(note.contains(QStringLiteral("read-only"))) << note.toStdString();
+}
+
+} // namespace
+} // namespace gemmary
+
+namespace gemmary {
+namespace {
+
+// Where another account could have written the cache: its rows are not believed, and the search
+// says why once.
+struct HostileCase {
+    const char* name;
+    bool needsRoot; // to give a file to another account
+    std::function<void(const QByteArray& folder, const QByteArray& file)> prepare;
+    const char* because;
+};
+
+void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr uid_t kOtherAccount = 4242;
+
+void PlantWal(const QByteArray& file, mode_t mode)
+{
+    const QByteArray wal = file + "-wal";
+    const int fd = ::open(wal.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    ASSERT_GE(fd, 0);
+    ::fchmod(fd, mode);
+    const int owned = ::geteuid() == 0 ? ::fchown(fd, kOtherAccount, kOtherAccount) : 0;
+    ::close(fd);
+    ASSERT_EQ(owned, 0);
+}
+
+const HostileCase kHostile[] = {
+    {"FolderOfAnotherAccount", true,
+     [](const QByteArray& folder, const QByteArray&) {
+         ASSERT_EQ(::chmod(folder.constData(), 0755), 0);
+         ASSERT_EQ(::chown(folder.constData(), kOtherAccount, kOtherAccount), 0);
+     },
+     "belongs to another account"},
+    {"FolderOthersMayWriteWithAPlantedWal", false,
+     [](const QByteArray& folder, const QByteArray& file) {
+         ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+         PlantWal(file, 0666);
+     },
+     "others may write"},
+    {"FolderIsASymlink", false,
+     [](const QByteArray& folder, const QByteArray&) {
+         ASSERT_EQ(::rename(folder.constData(), (folder + ".real").constData()), 0);
+         ASSERT_EQ(::symlink((folder + ".real").constData(), folder.constData()), 0);
+     },
+     "symbolic link"},
+    {"WalOfAnotherAccount", true, [](const QByteArray&, const QByteArray& file) { PlantWal(file, 0600); },
+     "belongs to another account"},
+    {"DatabaseOthersMayWrite", false,
+     [](const QByteArray&, const QByteArray& file) { ASSERT_EQ(::chmod(file.constData(), 0666), 0); },
+     "others may write"},
+};
+
+class HostileCacheTest : public ChecksumCacheTest, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(HostileCacheTest, ItsRowsAreNotBelieved)
+{
+    const HostileCase& c = GetParam();
+    if (c.needsRoot && ::geteuid() != 0)
+        GTEST_SKIP() << "giving a file to another account needs root";
+    const QByteArray a = tree.file("a", Noise(5000, 1));
+    const QByteArray b = tree.file("b", Noise(5000, 2));
+    Settle();
+    ASSERT_TRUE(Search(true).groups.empty());
+
+    // A row that says b holds a's contents, as a forger would write it.
+    {
+        QString note;
+        auto cache = ChecksumCache::Open(CacheFile(), note);
+        ASSERT_TRUE(cache) << note.toStdString();
+        std::vector<ChecksumCache::Lookup> lookups(1);
+        lookups[0].key = KeyOfFile(a);
+        cache->Find(lookups);
+        ASSERT_EQ(lookups[0].found.has, KnownContent::Full);
+        cache->Store({{KeyOfFile(b), lookups[0].found}}, {});
+    }
+    ASSERT_EQ(Search(true).groups.size(), 1u) << "the forged row is not what the search reads";
+
+    const QByteArray file = QFile::encodeName(CacheFile());
+    c.prepare(QFile::encodeName(QFileInfo(CacheFile()).absolutePath()), file);
+    QString note;
+    EXPECT_TRUE(Search(true, &note).groups.empty());
+    EXPECT_TRUE(note.contains(QString::fromLatin1(c.because))) << note.toStdString();
+    EXPECT_FALSE(note.contains(u'\n'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Hostile, HostileCacheTest, ::testing::ValuesIn(kHostile),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ChecksumCacheTest, AFolderThatCannotBeMadeIsNamedWithTheRealCause)
+{
+    // The cache's folder is missing and its parent may not be written.
+    const QByteArray parent = QFile::encodeName(cacheDir.path()) + "/locked";
+    ASSERT_EQ(::mkdir(parent.constData(), 0700), 0);
+    QString cause;
+    if (::geteuid() == 0) {
+        // Root writes anywhere but on a read-only file system.
+        if (::mount("gemmary-test", parent.constData(), "tmpfs", MS_RDONLY, nullptr) != 0)
+            GTEST_SKIP() << "mount(2): " << std::strerror(errno);
+        cause = QString::fromLocal8Bit(std::strerror(EROFS));
+    } else {
+        ASSERT_EQ(::chmod(parent.constData(), 0500), 0);
+        cause = QString::fromLocal8Bit(std::strerror(EACCES));
+    }
+    QString note;
+    const auto cache = ChecksumCache::Open(QFile::decodeName(parent) + QStringLiteral("/gemmary/checksums.sqlite"), note);
+    if (::geteuid() == 0)
+        ::umount2(parent.constData(), 0);
+    EXPECT_FALSE(cache);
+    EXPECT_TRUE(note.contains(cause)) << note.toStdString();
+}
+
+// The environment, and where the cache file is then.
+struct PlaceCase {
+    const char* name;
+    const char* cacheHome; // nullptr: unset
+    const char* home;      // nullptr: unset
+    const char* file;      // empty: no cache
+};
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
+class CachePlaceTest : public ::testing::TestWithParam<PlaceCase> {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"XDG_CACHE_HOME", "HOME"})
+            saved_.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
+    }
+    void TearDown() override
+    {
+        for (const auto& [name, value, set] : saved_)
+            set ? qputenv(name, value) : qunsetenv(name);
+    }
+    static void Set(const char* name, const char* value) { value ? qputenv(name, value) : qunsetenv(name); }
+
+private:
+    struct Saved {
+        const char* name;
+        QByteArray value;
+        bool set;
+    };
+    std::vector<Saved> saved_;
+};
+
+TEST_P(CachePlaceTest, IsUnderTheUsersCacheFolderOrNowhere)
+{
+    Set("XDG_CACHE_HOME", GetParam().cacheHome);
+    Set("HOME", GetParam().home);
+    EXPECT_EQ(ChecksumCache::DefaultFile().toStdString(), std::string(GetParam().file));
+}
+
+const PlaceCase kPlaces[] = {
+    {"CacheHome", "/x/cache", "/home/u", "/x/cache/gemmary/checksums.sqlite"},
+    {"Home", nullptr, "/home/u", "/home/u/.cache/gemmary/checksums.sqlite"},
+    {"HomeWithASlash", "", "/home/u/", "/home/u/.cache/gemmary/checksums.sqlite"},
+    {"RelativeCacheHomeIsIgnored", "cache", "/home/u", "/home/u/.cache/gemmary/checksums.sqlite"},
+    {"RootHome", nullptr, "/", "/.cache/gemmary/checksums.sqlite"},
+    {"EmptyHome", nullptr, "", ""},
+    {"NoHome", nullptr, nullptr, ""},
+    {"RelativeHome", "", "home", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Places, CachePlaceTest, ::testing::ValuesIn(kPlaces),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ChecksumCacheOpenTest, WithoutAFileThereIsNoCacheAndItIsSaid)
+{
+    QString note;
+    EXPECT_FALSE(ChecksumCache::Open(QString(), note));
+    EXPECT_TRUE(note.contains(QStringLiteral("no home folder"))) << note.toStdString();
 }
 
 } // namespace
