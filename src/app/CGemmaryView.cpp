@@ -1,6 +1,7 @@
 #include "app/CGemmaryView.h"
 
 #include "dialogs/SearchSheet.h"
+#include "engine/DisplayPath.h"
 #include "results/RowSelection.h"
 #include "results/RowSelectionModel.h"
 #include "engine/Texts.h"
@@ -149,7 +150,7 @@ void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
     if (!dates_ || !(dates_->locale() == model_.locale()))
         dates_ = std::make_unique<DateTexts>(model_.locale());
     for (int row = first; row <= last; ++row)
-        model_.rows().AppendRowText(row, out, '\t', *dates_);
+        model_.rows().AppendRowText(row, out, '\t', *dates_, PathForm::Shown);
 }
 
 QByteArray CGemmaryView::CopyText(const std::vector<std::pair<int, int>>& ranges) const
@@ -176,13 +177,22 @@ int CGemmaryView::ContentWidth(int column) const
             int estimate = 0;
         };
         std::vector<Slot> folders(4096);
+        // The cell shows escapes in place of some bytes: those are estimated as shown.
+        QByteArray shown;
+        const auto estimate = [&](QByteArrayView bytes) {
+            if (ShowsAsItself(bytes))
+                return advances.Estimate(bytes.data(), bytes.size());
+            shown.resize(0);
+            AppendDisplayPath(shown, bytes);
+            return advances.Estimate(shown.constData(), shown.size());
+        };
         text = WidestText(count, [&](int row) {
             const FileRecord& r = rows.record(row);
             const QByteArrayView folder = r.folder();
             Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
             if (slot.folder != folder.data())
-                slot = {folder.data(), advances.Estimate(folder.data(), folder.size())};
-            return slot.estimate + advances.Estimate(r.name().data(), r.name().size());
+                slot = {folder.data(), estimate(folder)};
+            return slot.estimate + estimate(r.name());
         }, exact);
     }
         break;
