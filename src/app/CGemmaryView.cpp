@@ -1,7 +1,6 @@
 #include "app/CGemmaryView.h"
 
 #include "dialogs/SearchSheet.h"
-#include "engine/DisplayPath.h"
 #include "results/RowSelection.h"
 #include "results/RowSelectionModel.h"
 #include "engine/Texts.h"
@@ -177,22 +176,14 @@ int CGemmaryView::ContentWidth(int column) const
             int estimate = 0;
         };
         std::vector<Slot> folders(4096);
-        // The cell shows escapes in place of some bytes: those are estimated as shown.
         QByteArray shown;
-        const auto estimate = [&](QByteArrayView bytes) {
-            if (ShowsAsItself(bytes))
-                return advances.Estimate(bytes.data(), bytes.size());
-            shown.resize(0);
-            AppendDisplayPath(shown, bytes);
-            return advances.Estimate(shown.constData(), shown.size());
-        };
         text = WidestText(count, [&](int row) {
             const FileRecord& r = rows.record(row);
             const QByteArrayView folder = r.folder();
             Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
             if (slot.folder != folder.data())
-                slot = {folder.data(), estimate(folder)};
-            return slot.estimate + estimate(r.name());
+                slot = {folder.data(), advances.EstimateShown(folder, shown)};
+            return slot.estimate + advances.EstimateShown(r.name(), shown);
         }, exact);
     }
         break;
