@@ -6,6 +6,8 @@
 #include <QAccessibleTableInterface>
 #include <QHeaderView>
 #include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 
 namespace gemmary {
 namespace {
@@ -69,6 +71,29 @@ TEST(GemmaryViewTest, FindMatchesThePathAsTheListShowsIt)
     }
     // Copy still hands over the bytes.
     EXPECT_TRUE(view.CopyText({{1, 1}}).startsWith("/d/new\nline\t"));
+}
+
+TEST(GemmaryViewTest, ATooltipShowsThePathAsTextNeverAsMarkup)
+{
+    TempProfile profile;
+    CGemmaryView view;
+    view.resize(600, 200);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    SearchRun run;
+    run.result.groups.resize(1);
+    run.result.groups[0].files.push_back(MakeRecord("/d/<b>bold\x01.txt", 1));
+    run.result.groups[0].files.push_back(MakeRecord("/d/x", 1));
+    view.ShowSearch(std::move(run));
+    const QRect cell = view.visualRect(view.results().index(0, 0));
+    QHelpEvent event(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view.viewport(), &event);
+    ASSERT_FALSE(QToolTip::text().isEmpty());
+    // Rendered as the tooltip renders what looks like markup.
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), QStringLiteral("/d/<b>bold\\u0001.txt"));
+    QToolTip::hideText();
 }
 
 TEST(GemmaryViewTest, AScreenReaderReadsHeadingsAndCells)
