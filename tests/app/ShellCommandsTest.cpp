@@ -168,7 +168,8 @@ protected:
     {
         for (int row = 0; row < model().rowCount(); ++row) {
             if (model().rows().record(row).path() == path)
-                frame.view()->selectionModel()->setCurrentIndex(model().index(row, 0), QItemSelectionModel::ClearAndSelect);
+                frame.view()->selectionModel()->setCurrentIndex(model().index(row, 0),
+                                                                QItemSelectionModel::ClearAndSelect);
         }
         ASSERT_EQ(frame.view()->FocusedRecord()->path(), path);
     }

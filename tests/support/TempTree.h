@@ -20,9 +20,10 @@ public:
     // Emptied by the bytes of its names first: QDir cannot remove a name that is not UTF-8.
     ~TempTree()
     {
-        ::nftw(QFile::encodeName(dir_.path()).constData(),
-               [](const char* path, const struct stat*, int, struct FTW* at) { return at->level > 0 ? ::remove(path) : 0; },
-               16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+        const auto remove = [](const char* path, const struct stat*, int, struct FTW* at) {
+            return at->level > 0 ? ::remove(path) : 0;
+        };
+        ::nftw(QFile::encodeName(dir_.path()).constData(), remove, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
     }
 
     // The tree's root, ending with "/".
