@@ -92,7 +92,10 @@ void FindWithoutMatch(benchmark::State& state)
     const FindOptions options{QStringLiteral("no such text"), state.range(0) != 0, true, false};
     for (auto _ : state) {
         const int found = FindRow(model.rowCount(), -1, options,
-                                  [&](int row, QByteArray& out) { model.rows().AppendRowText(row, out, '\t', dates); });
+                                  [&](int row, QByteArray& out) {
+                                      // As the window searches: the path as the list shows it.
+                                      model.rows().AppendRowText(row, out, '\t', dates, PathForm::Shown);
+                                  });
         if (found != -1)
             state.SkipWithError("found a row");
     }

@@ -149,7 +149,7 @@ void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
     if (!dates_ || !(dates_->locale() == model_.locale()))
         dates_ = std::make_unique<DateTexts>(model_.locale());
     for (int row = first; row <= last; ++row)
-        model_.rows().AppendRowText(row, out, '\t', *dates_);
+        model_.rows().AppendRowText(row, out, '\t', *dates_, PathForm::Shown);
 }
 
 QByteArray CGemmaryView::CopyText(const std::vector<std::pair<int, int>>& ranges) const
@@ -176,13 +176,14 @@ int CGemmaryView::ContentWidth(int column) const
             int estimate = 0;
         };
         std::vector<Slot> folders(4096);
+        QByteArray shown;
         text = WidestText(count, [&](int row) {
             const FileRecord& r = rows.record(row);
             const QByteArrayView folder = r.folder();
             Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
             if (slot.folder != folder.data())
-                slot = {folder.data(), advances.Estimate(folder.data(), folder.size())};
-            return slot.estimate + advances.Estimate(r.name().data(), r.name().size());
+                slot = {folder.data(), advances.EstimateShown(folder, shown)};
+            return slot.estimate + advances.EstimateShown(r.name(), shown);
         }, exact);
     }
         break;

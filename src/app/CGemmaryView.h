@@ -53,6 +53,7 @@ public:
     // that could not be deleted) selected.
     void RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed);
 
+    // Find matches what the list shows: the path escaped as in its cell. Copy keeps the bytes.
     void AppendRowTexts(int first, int last, QByteArray& out) const override;
     QByteArray CopyText(const std::vector<std::pair<int, int>>& ranges) const override;
 

@@ -60,7 +60,7 @@ void RunPrint(QWidget* parent, const ResultRows& rows, const QLocale& locale)
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        const QByteArray text = RowsText(rows, locale, "\t", false);
+        const QByteArray text = RowsText(rows, locale, "\t", false, PathForm::Shown);
         errno = 0;
         if (file.write(text) != text.size() || !file.flush())
             error = LastError();

@@ -2,12 +2,13 @@
 
 #include "dialogs/DesktopHooks.h"
 #include "dialogs/PropertiesDialog.h"
+#include "engine/DisplayPath.h"
 #include "results/ExploreFolder.h"
+#include "results/FileUrl.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
-#include <QFile>
 #include <QUrl>
 #include <QWidget>
 
@@ -16,7 +17,8 @@
 namespace gemmary {
 namespace {
 
-QUrl FileUrl(const QByteArray& path) { return QUrl::fromLocalFile(QFile::decodeName(path)); }
+// What the file manager gets: the URL in its encoded form, every byte of the path kept.
+QString FileManagerUrl(const QByteArray& path) { return QString::fromLatin1(FileUrl(path).toEncoded()); }
 
 } // namespace
 
@@ -26,7 +28,7 @@ void ShellCommands::Open(const FileRecord& record)
 {
     const QByteArray path = record.path();
     if (!DesktopHooks::instance().openUrl(FileUrl(path)))
-        Q_EMIT failed(QStringLiteral("No program could open %1").arg(QFile::decodeName(path)));
+        Q_EMIT failed(QStringLiteral("No program could open %1").arg(DisplayPath(path)));
 }
 
 void ShellCommands::Explore(const FileRecord& record)
@@ -34,14 +36,14 @@ void ShellCommands::Explore(const FileRecord& record)
     const QByteArray path = record.path();
     if (ExploreFolder(path).isEmpty())
         return;
-    AskFileManager("ShowItems", FileUrl(path).toString(), [this, path] { OpenFolder(path); });
+    AskFileManager("ShowItems", FileManagerUrl(path), [this, path] { OpenFolder(path); });
 }
 
 void ShellCommands::OpenFolder(const QByteArray& path)
 {
     const QByteArray folder = ExploreFolder(path);
     if (!DesktopHooks::instance().openUrl(FileUrl(folder)))
-        Q_EMIT failed(QStringLiteral("No file manager could show %1").arg(QFile::decodeName(folder)));
+        Q_EMIT failed(QStringLiteral("No file manager could show %1").arg(DisplayPath(folder)));
 }
 
 void ShellCommands::Properties(const FileRecord& record)
@@ -49,7 +51,7 @@ void ShellCommands::Properties(const FileRecord& record)
     const QByteArray path = record.path();
     // The record is the list's: the dialog keeps what it shows, not the record.
     auto data = std::make_shared<FileProperties>(FileProperties::Of(record));
-    AskFileManager("ShowItemProperties", FileUrl(path).toString(), [this, data] {
+    AskFileManager("ShowItemProperties", FileManagerUrl(path), [this, data] {
         auto* dialog = new CPropertiesDialog(*data, window_);
         dialog->show();
     });

@@ -1,5 +1,7 @@
 #include "app/UnreadableFilesDialog.h"
 
+#include "engine/DisplayPath.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,7 +30,7 @@ CUnreadableFilesDialog::CUnreadableFilesDialog(const QByteArrayList& paths, qint
     list->setAccessibleName(QStringLiteral("Files that could not be read"));
     QString text;
     for (const QByteArray& path : paths)
-        text += QString::fromUtf8(path) + u'\n';
+        text += DisplayPath(path) + u'\n'; // one line per path, whatever its name holds
     if (paths.size() < count)
         text += QStringLiteral("(%1 more not listed)\n").arg(count - paths.size());
     list->setPlainText(text);

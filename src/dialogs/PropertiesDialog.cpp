@@ -1,9 +1,9 @@
 #include "dialogs/PropertiesDialog.h"
 
+#include "engine/DisplayPath.h"
 #include "engine/Texts.h"
 
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLocale>
@@ -39,7 +39,7 @@ FileProperties FileProperties::Of(const FileRecord& record)
 {
     FileProperties p;
     const QByteArray path = record.path();
-    p.path = QFile::decodeName(path);
+    p.path = DisplayPath(path);
     p.size = record.size.bytes;
     p.modified = record.writeTime;
     p.accessed = record.accessTime;
@@ -47,6 +47,7 @@ FileProperties FileProperties::Of(const FileRecord& record)
     p.crc = record.crc();
     p.checksum = record.checksum();
     struct stat st {};
+    // By the path's bytes: a decoded name may be another file's.
     if (::lstat(path.constData(), &st) == 0) {
         p.owner = OwnerText(st);
         p.permissions = PermissionText(st.st_mode);
@@ -63,6 +64,7 @@ CPropertiesDialog::CPropertiesDialog(const FileProperties& p, QWidget* parent) :
     auto* form = new QFormLayout;
     const auto add = [&](const QString& heading, const QString& value) {
         auto* label = new QLabel(value, this);
+        label->setTextFormat(Qt::PlainText); // a name like "<b>x</b>" is not markup
         label->setObjectName(heading);
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(heading + u':', label);

@@ -10,7 +10,7 @@
 namespace gemmary {
 
 struct FileProperties {
-    QString path;
+    QString path; // as DisplayPath shows it
     qint64 size = 0;
     FileTime modified; // local times, as the record keeps them
     FileTime accessed;

@@ -1,6 +1,6 @@
 #include "engine/ReadPulse.h"
 
-#include "engine/PathText.h"
+#include "engine/DisplayPath.h"
 #include "engine/Progress.h"
 #include "engine/ReadMeter.h"
 #include "engine/Texts.h"
@@ -11,7 +11,7 @@ namespace gemmary {
 
 QString ReadingFileText(const QByteArray& path, qint64 done, qint64 total)
 {
-    return QStringLiteral("%1  (%2 of %3)").arg(DecodePath(path), SizeText(double(done)), SizeText(double(total)));
+    return QStringLiteral("%1  (%2 of %3)").arg(DisplayPath(path), SizeText(double(done)), SizeText(double(total)));
 }
 
 ReadPulse::ReadPulse(ProgressSink& sink, const ReadMeter& meter, std::chrono::milliseconds interval)

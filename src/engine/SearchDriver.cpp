@@ -4,6 +4,7 @@
 #include "engine/ChecksumCache.h"
 #include "engine/Descriptors.h"
 #include "engine/DiskReaders.h"
+#include "engine/DisplayPath.h"
 #include "engine/KnownContents.h"
 #include "engine/DuplicateStages.h"
 #include "engine/Progress.h"
@@ -69,7 +70,7 @@ QString OutOfDescriptorsText(const QByteArray& path)
 {
     return QStringLiteral("The search stopped: no more files could be opened (at %1). Close other programs "
                           "or raise the limit on open files (ulimit -n), then search again.")
-        .arg(QString::fromUtf8(path));
+        .arg(DisplayPath(path));
 }
 
 SearchDriver::SearchDriver(const MountTable& mounts, ProgressSink& progress, SearchLog& log, const CancelFlag& cancel,

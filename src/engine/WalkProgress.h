@@ -2,7 +2,7 @@
 // The walk's message line, throttled: a walk passes millions of entries, the line changes at most
 // about ten times a second. The latest news wins: the folder being entered or the running count.
 
-#include "engine/PathText.h"
+#include "engine/DisplayPath.h"
 #include "engine/Progress.h"
 #include "engine/Texts.h"
 
@@ -41,7 +41,7 @@ public:
         case Pending::None:
             return;
         case Pending::Folder:
-            sink_.setMessage(DecodePath(folder_));
+            sink_.setMessage(DisplayPath(folder_));
             break;
         case Pending::Count:
             sink_.setMessage(FoundFilesText(files_, folders_));

@@ -1,5 +1,6 @@
 #include "results/ExportFile.h"
 
+#include "engine/DisplayPath.h"
 #include "results/DateTexts.h"
 #include "results/ResultRows.h"
 
@@ -77,7 +78,7 @@ void PutCell(TextBuffer& out, std::initializer_list<QByteArrayView> parts, bool 
 } // namespace
 
 static bool ForEachRowsChunk(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
-                             const std::function<bool(QByteArrayView)>& sink)
+                             PathForm form, const std::function<bool(QByteArrayView)>& sink)
 {
     // The same bytes as AppendRowText of each row's cells, without making the cells, and handed
     // on in chunks of one reused buffer: a million rows never touch a hundred megabytes of fresh
@@ -86,11 +87,19 @@ static bool ForEachRowsChunk(const ResultRows& rows, const QLocale& locale, QByt
     DateTexts dates(locale);
     TextBuffer out(kChunk + 4096);
     QByteArray date;
+    QByteArray shown;
     char number[24];
     for (int i = 0; i < rows.count(); ++i) {
         const FileRecord& record = rows.record(i);
-        const QByteArrayView folder = record.folder();
-        const QByteArrayView name = record.name();
+        QByteArrayView folder = record.folder();
+        QByteArrayView name = record.name();
+        if (form == PathForm::Shown && !(ShowsAsItself(folder) && ShowsAsItself(name))) {
+            shown.resize(0);
+            AppendDisplayPath(shown, folder);
+            AppendDisplayPath(shown, name);
+            folder = shown;
+            name = folder.last(0); // empty, not null (it is copied from)
+        }
         date.resize(0);
         dates.Append(record.writeTime, date);
         // Every byte doubled at worst, three numbers of at most 20 digits, quotes, separators.
@@ -122,11 +131,12 @@ static bool ForEachRowsChunk(const ResultRows& rows, const QLocale& locale, QByt
     return out.size() == 0 || sink(out.view());
 }
 
-QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote)
+QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
+                    PathForm form)
 {
     QByteArray text;
     text.reserve(qsizetype(rows.count()) * 260);
-    ForEachRowsChunk(rows, locale, separator, quote, [&text](QByteArrayView chunk) {
+    ForEachRowsChunk(rows, locale, separator, quote, form, [&text](QByteArrayView chunk) {
         text += chunk;
         return true;
     });
@@ -229,7 +239,7 @@ FileError WriteRowsFile(const QString& path, const ResultRows& rows, const QLoca
         return error ? FileErrorFromErrno(error) : FileError::Generic;
     }
     int error = 0;
-    const bool written = ForEachRowsChunk(rows, locale, ",", true, [&](QByteArrayView chunk) {
+    const bool written = ForEachRowsChunk(rows, locale, ",", true, PathForm::Bytes, [&](QByteArrayView chunk) {
         errno = 0;
         if (file.write(chunk.data(), chunk.size()) == chunk.size())
             return true;

@@ -2,6 +2,8 @@
 // Saving the results list as a comma-separated file: where the file dialog starts, the name it
 // hands back, the write itself and the message for a failed write.
 
+#include "results/RowText.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QLocale>
@@ -11,9 +13,10 @@ namespace gemmary {
 
 class ResultRows;
 
-// Every row in list order, through AppendRowText: the CSV export is (",", quoted), the print file
-// (tab, unquoted).
-QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote);
+// Every row in list order, through AppendRowText: the CSV export is (",", quoted, the path's
+// bytes), the print file (tab, unquoted, the path as shown).
+QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
+                    PathForm form = PathForm::Bytes);
 
 // The folder and name the save dialog starts with, taken from the last file saved.
 struct SaveStart {

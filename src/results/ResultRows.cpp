@@ -1,5 +1,7 @@
 #include "results/ResultRows.h"
 
+#include "engine/DisplayPath.h"
+
 #include <charconv>
 #include <cstring>
 
@@ -45,13 +47,20 @@ char* Put(char* to, QByteArrayView text)
 
 } // namespace
 
-void ResultRows::AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates) const
+void ResultRows::AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates, PathForm form) const
 {
     // Copy and Find make this text for every row: its length first, then one write into place.
     const ResultRow& r = row(index);
     const FileRecord& record = *r.record;
-    const QByteArrayView folder = record.folder();
-    const QByteArrayView name = record.name();
+    QByteArrayView folder = record.folder();
+    QByteArrayView name = record.name();
+    QByteArray shown;
+    if (form == PathForm::Shown && !(ShowsAsItself(folder) && ShowsAsItself(name))) {
+        AppendDisplayPath(shown, folder);
+        AppendDisplayPath(shown, name);
+        folder = shown;
+        name = folder.last(0);
+    }
     const auto [date, time] = dates.Parts(record.writeTime);
     char numbers[3][24];
     qsizetype numberLengths[3] = {};

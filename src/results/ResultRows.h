@@ -38,9 +38,10 @@ public:
     // The search this list shows: totals, counters and outcome (its groups are the rows).
     const SearchResult& result() const { return result_; }
 
-    // Appends the row's five cells joined by `separator`, then "\r\n" (the clipboard's and the
-    // find's row text). `dates` makes the Date cell.
-    void AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates) const;
+    // Appends the row's five cells joined by `separator`, then "\r\n" (the clipboard's row text
+    // with the path's bytes, the find's with the path as shown). `dates` makes the Date cell.
+    void AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates,
+                       PathForm form = PathForm::Bytes) const;
 
     // Takes rows out as `plan` says, in one pass.
     void Remove(const RowRemoval& plan);

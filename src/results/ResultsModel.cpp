@@ -1,5 +1,6 @@
 #include "results/ResultsModel.h"
 
+#include "engine/DisplayPath.h"
 #include "engine/Texts.h"
 
 namespace gemmary {
@@ -64,7 +65,7 @@ QString ResultsModel::CellText(int row, int column) const
     case 0: {
         const QByteArrayView folder = record.folder();
         const QByteArrayView name = record.name();
-        return QString::fromUtf8(folder) + QString::fromUtf8(name);
+        return DisplayPath(folder) + DisplayPath(name);
     }
     case 1:
         return DateText(record.writeTime, locale_);

@@ -34,7 +34,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
-    // One cell's text as the list shows it.
+    // One cell's text as the list shows it: the path as DisplayPath shows it.
     QString CellText(int row, int column) const;
 
 private:

@@ -14,6 +14,10 @@
 namespace gemmary {
 
 inline constexpr int kColumnCount = 5;
+
+// The form of the path in a text made of rows: its own bytes (the CSV, the clipboard,
+// gemmary-cli) or as the list shows it, escaped by DisplayPath (the printout, Find).
+enum class PathForm : quint8 { Bytes, Shown };
 using RowCellTexts = std::array<QByteArray, kColumnCount>;
 
 // Path, date; size, CRC and byte sum (lower-case hex, no leading zeros) on a group's first row only.

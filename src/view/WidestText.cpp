@@ -9,17 +9,21 @@ namespace gemmary {
 ByteAdvances::ByteAdvances(const QFont& font)
 {
     const QFontMetricsF exact(font);
-    const auto units = [&](QChar c) { return qint32(std::ceil(exact.horizontalAdvance(c) * kUnit)); };
-    qint32 widest = 0;
+    const auto units = [&](QChar c) { return qint64(std::ceil(exact.horizontalAdvance(c) * kUnit)); };
+    qint64 widest = 0;
     for (int b = 0; b < 0x80; ++b) {
         table_[b] = units(QChar(b));
         widest = std::max(widest, table_[b]);
     }
-    const qint32 replacement = units(QChar(QChar::ReplacementCharacter));
+    const qint64 replacement = units(QChar(QChar::ReplacementCharacter));
     for (int b = 0x80; b < 0xC0; ++b)
         table_[b] = replacement;
     for (int b = 0xC0; b < 0x100; ++b)
         table_[b] = std::max(2 * widest, replacement);
+    for (int b = 0; b < 0x100; ++b) {
+        if (b < 0x20 || b >= 0x7F || b == '\\')
+            table_[b] += kMayEscape;
+    }
 }
 
 int WidestText(int count, const std::function<int(int)>& estimate, const std::function<int(int)>& exact, int slack,

@@ -119,6 +119,27 @@ TEST_F(PrintCommandTest, EveryRowPrintsInOrderOnOnePageNamedAfterTheTemporaryFil
     EXPECT_TRUE(TempFiles().isEmpty());
 }
 
+TEST_F(PrintCommandTest, HostileNamesPrintOnOneLineEachWithVisibleEscapes)
+{
+    tree.file("in/new\nline.txt", "same");
+    tree.file("in/bad\xff" "byte.txt", "same");
+    tree.file("in/invoice\xe2\x80\xae" "fdp.exe", "same");
+    frame.action(CommandId::Search)->trigger();
+    ASSERT_EQ(frame.view()->results().rowCount(), 3);
+    PrintTo(Pdf());
+
+    const QStringList lines = Lines(Pdf());
+    const QString in = QFile::decodeName(tree.path("in/"));
+    for (const char* shown : {"new\\nline.txt", "bad\\xFFbyte.txt", "invoice\\u202Efdp.exe"}) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const QString& line) { return line.startsWith(in + QLatin1String(shown)); }))
+            << shown << "\n" << lines.join(u'\n').toStdString();
+    }
+    // No line of its own for the rest of a name.
+    EXPECT_FALSE(std::any_of(lines.begin(), lines.end(),
+                             [](const QString& line) { return line.startsWith(QLatin1String("line.txt")); }));
+}
+
 TEST_F(PrintCommandTest, ExactlyNLinesFillOnePageAndOneMoreMakesTwo)
 {
     QStringList lines;

@@ -13,9 +13,12 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace gemmary {
 namespace {
@@ -149,6 +152,83 @@ TEST_F(ShellCommandsTest, WithoutAFileManagerExploreOpensTheFolderAndPropertiesS
     desktop.openSucceeds = false;
     ASSERT_TRUE(RunAndSettle(CommandId::Explore));
     EXPECT_EQ(frame.MessageText(), "No file manager could show " + QFile::decodeName(tree.path("c")));
+}
+
+// A folder whose name is not UTF-8 beside the folder its decoded name would be: every command must
+// name the first by its bytes.
+class ShellCommandsOnBytesTest : public ShellCommandsTest {
+protected:
+    ShellCommandsOnBytesTest()
+    {
+        tree.file("M\xfcnchen/<b>bold.txt", "odd");
+        tree.file("M\xef\xbf\xbdnchen/twin.txt", "odd");
+        frame.action(CommandId::Search)->trigger();
+    }
+    void FocusOn(const QByteArray& path)
+    {
+        for (int row = 0; row < model().rowCount(); ++row) {
+            if (model().rows().record(row).path() == path)
+                frame.view()->selectionModel()->setCurrentIndex(model().index(row, 0),
+                                                                QItemSelectionModel::ClearAndSelect);
+        }
+        ASSERT_EQ(frame.view()->FocusedRecord()->path(), path);
+    }
+    // The bytes a URL names, as a file manager reads them.
+    static QByteArray BytesOf(const QUrl& url)
+    {
+        EXPECT_EQ(url.scheme(), "file");
+        EXPECT_TRUE(url.host().isEmpty());
+        return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    }
+
+    const QByteArray file = tree.path("M\xfcnchen/<b>bold.txt");
+    const QByteArray folder = tree.path("M\xfcnchen");
+};
+
+TEST_F(ShellCommandsOnBytesTest, OpenAndExploreNameTheFileByItsBytes)
+{
+    FocusOn(file);
+    frame.action(CommandId::Open)->trigger();
+    ASSERT_TRUE(RunAndSettle(CommandId::Explore)); // no file manager: the folder is opened
+    ASSERT_EQ(desktop.opened.size(), 2u);
+    EXPECT_EQ(BytesOf(desktop.opened[0]), file);
+    EXPECT_EQ(BytesOf(desktop.opened[1]), folder);
+
+    desktop.openSucceeds = false;
+    frame.action(CommandId::Open)->trigger();
+    EXPECT_EQ(frame.MessageText(),
+              "No program could open " + QFile::decodeName(tree.root()) + "M\\xFCnchen/<b>bold.txt");
+}
+
+TEST_F(ShellCommandsOnBytesTest, TheFileManagerGetsTheUrlOfTheBytes)
+{
+    FakeFileManager fileManager;
+    if (!fileManager.registered())
+        GTEST_SKIP() << "no private session bus (dbus-daemon missing)";
+    FocusOn(file);
+    ASSERT_TRUE(RunAndSettle(CommandId::Explore));
+    ASSERT_TRUE(RunAndSettle(CommandId::Properties));
+    ASSERT_EQ(fileManager.calls.size(), 2);
+    for (const QString& call : fileManager.calls)
+        EXPECT_EQ(BytesOf(QUrl(call.section(u' ', 1), QUrl::StrictMode)), file) << call.toStdString();
+}
+
+TEST_F(ShellCommandsOnBytesTest, OurPropertiesShowTheEscapedNameAsPlainText)
+{
+    ::chmod(tree.path("M\xef\xbf\xbdnchen/twin.txt").constData(), 0600);
+    FocusOn(file);
+    ASSERT_TRUE(RunAndSettle(CommandId::Properties));
+    auto* dialog = frame.findChild<CPropertiesDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    const QString shown = QFile::decodeName(tree.root()) + "M\\xFCnchen/<b>bold.txt";
+    EXPECT_EQ(dialog->Value("Path"), shown);
+    EXPECT_EQ(dialog->Value("Permissions"), "rw-r--r--");
+    // What the user sees and can select is the name, not markup made of it.
+    auto* label = dialog->findChild<QLabel*>(QStringLiteral("Path"));
+    ASSERT_NE(label, nullptr);
+    label->setSelection(0, int(shown.size()));
+    EXPECT_EQ(label->selectedText(), shown);
+    dialog->close();
 }
 
 } // namespace

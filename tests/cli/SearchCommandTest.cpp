@@ -286,7 +286,7 @@ TEST_F(SearchCommandTest, JsonListsGroupsWithTotals)
 
 TEST_F(SearchCommandTest, CsvQuotesEveryCellAndKeepsAwkwardNamesWhole)
 {
-    const auto odd = tree.file("with, comma \"quoted\"\nnew line.txt", "same");
+    const auto odd = tree.file("with, comma \"quoted\"\nnew line\xff.txt", "same");
     const auto plain = tree.file("plain.txt", "same");
 
     const CliRun run = Cli({"search", "--no-profile", "--format", "csv", tree.root()});

@@ -351,16 +351,17 @@ TEST_F(FileWalkerTest, RootIsTakenAsWritten)
 
 TEST_F(FileWalkerTest, ProgressShowsTheRootAsWrittenThenTheCount)
 {
-    Build({"f=1", "g=1", "sub/", "sub/h=1", "sub/deeper/"});
+    Build({"f=1", "g=1", "sub/", "sub/h=1", "sub/deep\ner\xff/"});
     Walk({Root()});
     ASSERT_FALSE(progress_.messages.isEmpty());
     EXPECT_EQ(progress_.messages.first(), DecodePath(Root()));
-    // The last folder entered had no files, so its text is the last news.
-    EXPECT_EQ(progress_.messages.last(), DecodePath(At("sub/deeper/")));
+    // The last folder entered had no files, so its text is the last news: shown as the list shows
+    // a name, on one line.
+    EXPECT_EQ(progress_.messages.last(), DecodePath(At("sub/")) + "deep\\ner\\xFF/");
 
     progress_.messages.clear();
     records_.clear();
-    Build({"sub/deeper/i=1"});
+    Build({"sub/deep\ner\xff/i=1"});
     Walk({Root()});
     EXPECT_EQ(progress_.messages.last(), "Found 4 files in 3 directories");
 }

@@ -109,6 +109,8 @@ TEST(ReadPulseTest, TheReadingLineNamesTheFileAndHowFarItGot)
 {
     EXPECT_EQ(ReadingFileText("/a/b.iso", 3 * 1048576, 2LL * 1073741824),
               QStringLiteral("/a/b.iso  (3.00 MB of 2.00 GB)"));
+    EXPECT_EQ(ReadingFileText("/a/new\nline\xff.iso", 0, 1),
+              QStringLiteral("/a/new\\nline\\xFF.iso  (0 bytes of 1 bytes)"));
 }
 
 } // namespace

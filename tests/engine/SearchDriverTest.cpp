@@ -281,6 +281,11 @@ TEST_F(SearchDriverTest, FilesChangedSinceTheWalkLeaveTheSearch)
     }
 }
 
+TEST(OutOfDescriptorsText, NamesThePathAsItIsShown)
+{
+    EXPECT_TRUE(OutOfDescriptorsText("/d/new\nline\xff").contains(QStringLiteral("(at /d/new\\nline\\xFF)")));
+}
+
 } // namespace
 } // namespace gemmary
 

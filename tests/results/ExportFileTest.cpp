@@ -179,6 +179,22 @@ TEST(RowsText, EveryRowInListOrderAsCsvOrPrintLines)
     EXPECT_EQ(RowsText(rows, c, "\t", false).split('\n').at(1), "/d/A2\t" + date + "\t\t\t\r");
 }
 
+TEST(RowsText, TheCsvKeepsAPathsBytesThePrintoutShowsThemEscaped)
+{
+    SearchResult result;
+    result.groups.resize(1);
+    result.groups[0].files.push_back(test::MakeRecord("/M\xfcnchen/new\nline\xff", 3, 0xc, 0xd));
+    result.groups[0].files.push_back(test::MakeRecord("/d/x", 3, 0xc, 0xd));
+    ResultRows rows;
+    rows.Assign(std::move(result));
+    const QLocale c = QLocale::c();
+    const QByteArray date = rows.cells(0, c)[1];
+    EXPECT_EQ(RowsText(rows, c, ",", true).split('\r').at(0),
+              "\"/M\xfcnchen/new\nline\xff\",\"" + date + "\",\"3\",\"c\",\"d\"");
+    EXPECT_EQ(RowsText(rows, c, "\t", false, PathForm::Shown),
+              "/M\\xFCnchen/new\\nline\\xFF\t" + date + "\t3\tc\td\r\n/d/x\t" + date + "\t\t\t\r\n");
+}
+
 TEST(RowsText, SameBytesAsEachRowsCellsInEveryLocale)
 {
     SearchResult result;

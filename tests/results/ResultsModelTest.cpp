@@ -106,5 +106,27 @@ TEST_F(ResultsModelTest, PathBytesThatAreNotUtf8StillShowAndKeepTheirBytesInTheR
     EXPECT_EQ(model.rows().record(0).path(), QByteArray("/d/caf\xe9"));
 }
 
+TEST_F(ResultsModelTest, HostileNamesShowEscapedInTheCellAndTooltipWhileTheRecordKeepsTheBytes)
+{
+    const std::pair<QByteArray, QString> names[] = {
+        {"/d/new\nline.txt", QStringLiteral("/d/new\\nline.txt")},
+        {"/d/invoice\xe2\x80\xae" "ftp.exe", QStringLiteral("/d/invoice\\u202Eftp.exe")},
+        {"/M\xfcnchen/bad\xff" "byte.txt", QStringLiteral("/M\\xFCnchen/bad\\xFFbyte.txt")},
+        {"/M\xfcnchen/bad\xfe" "byte.txt", QStringLiteral("/M\\xFCnchen/bad\\xFEbyte.txt")},
+    };
+    SearchResult result;
+    result.groups.resize(1);
+    for (const auto& [bytes, shown] : names)
+        result.groups[0].files.push_back(test::MakeRecord(bytes, 1, 1, 1));
+    model.SetResult(std::move(result));
+    for (int row = 0; row < 4; ++row) {
+        const QModelIndex index = model.index(row, 0);
+        EXPECT_EQ(index.data(Qt::DisplayRole).toString(), names[row].second);
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), names[row].second);
+        EXPECT_EQ(index.data(Qt::AccessibleTextRole).toString(), names[row].second);
+        EXPECT_EQ(model.rows().record(row).path(), names[row].first);
+    }
+}
+
 } // namespace
 } // namespace gemmary

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,14 @@ namespace gemmary::test {
 class TempTree {
 public:
     TempTree() { EXPECT_TRUE(dir_.isValid()); }
+    // Emptied by the bytes of its names first: QDir cannot remove a name that is not UTF-8.
+    ~TempTree()
+    {
+        const auto remove = [](const char* path, const struct stat*, int, struct FTW* at) {
+            return at->level > 0 ? ::remove(path) : 0;
+        };
+        ::nftw(QFile::encodeName(dir_.path()).constData(), remove, 16, FTW_DEPTH | FTW_PHYS | FTW_MOUNT);
+    }
 
     // The tree's root, ending with "/".
     QByteArray root() const { return QFile::encodeName(dir_.path()) + '/'; }
