@@ -2,12 +2,12 @@
 
 #include "app/CGemmaryView.h"
 #include "dialogs/UserPrompts.h"
+#include "engine/DisplayPath.h"
 #include "engine/Texts.h"
 #include "results/RowRemoval.h"
 #include "results/RowSelection.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -156,7 +156,7 @@ void DeleteCommand::Report(const DeletionPlan& plan, const std::vector<DeleteRes
         case DeleteOutcome::NoCopyStays:
         case DeleteOutcome::Failed:
             if (++failed <= kNamedFailures)
-                failures << QStringLiteral("%1: %2").arg(QFile::decodeName(targets[i]->path), results[i].reason);
+                failures << QStringLiteral("%1: %2").arg(DisplayPath(targets[i]->path), results[i].reason);
             break;
         }
     }

@@ -1,5 +1,6 @@
 #include "results/FileDeletion.h"
 
+#include "engine/DisplayPath.h"
 #include "results/FolderDescriptors.h"
 #include "results/Trash.h"
 
@@ -180,7 +181,7 @@ bool Run::FindCopy(const DeletionGroup& group)
             return true;
         }
         if (firstLoss_.isEmpty())
-            firstLoss_ = QStringLiteral("%1: %2").arg(QFile::decodeName(target.path),
+            firstLoss_ = QStringLiteral("%1: %2").arg(DisplayPath(target.path),
                                                      found == Found::Gone ? ErrorText(ENOENT) : reason);
     }
     return false;
@@ -211,7 +212,7 @@ DeleteOutcome Run::Compare(int fd, const DeleteTarget& target, QString& reason)
         }
         if (got != want || gotCopy != want || std::memcmp(mine_.data(), theirs_.data(), size_t(want)) != 0) {
             reason = QStringLiteral("its contents differ from those of %1, which stays")
-                         .arg(QFile::decodeName(copy_->target->path));
+                         .arg(DisplayPath(copy_->target->path));
             return DeleteOutcome::Changed;
         }
         at += want;
