@@ -108,11 +108,8 @@ QString OpenTrashFolder(int parent, const QByteArray& name, const QByteArray& sh
                         Fd* out)
 {
     Fd fd(::openat(parent, name.constData(), kTrashFolderFlags));
-    bool made = false;
     if (!fd.valid() && errno == ENOENT) {
-        if (::mkdirat(parent, name.constData(), 0700) == 0)
-            made = true;
-        else if (errno != EEXIST)
+        if (::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
             return QStringLiteral("%1 could not be made: %2").arg(Shown(shown), ErrorText(errno));
         fd = Fd(::openat(parent, name.constData(), kTrashFolderFlags));
     }
@@ -123,9 +120,6 @@ QString OpenTrashFolder(int parent, const QByteArray& name, const QByteArray& sh
         return QStringLiteral("%1 cannot be read: %2").arg(Shown(shown), ErrorText(errno));
     if (rules.ownedByUser && st.st_uid != rules.uid)
         return QStringLiteral("%1 belongs to another user (uid %2)").arg(Shown(shown)).arg(st.st_uid);
-    // The umask may have taken more than the others' rights from a folder just made.
-    if (made && (st.st_mode & 0777) != 0700 && ::fchmod(fd.get(), 0700) == 0)
-        st.st_mode = (st.st_mode & ~mode_t(0777)) | 0700;
     if (rules.privateMode && (st.st_mode & 0777) != 0700)
         return QStringLiteral("%1 is open to other users (mode %2, not 0700)")
             .arg(Shown(shown), QString::number(st.st_mode & 0777, 8).rightJustified(4, u'0'));

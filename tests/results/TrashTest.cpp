@@ -20,6 +20,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Failures show names as their bytes: printable ASCII as it is, anything else escaped.
+static void PrintTo(const QByteArray& bytes, std::ostream* out)
+{
+    *out << '"';
+    for (const char c : bytes) {
+        if (c >= ' ' && c <= '~')
+            *out << c;
+        else
+            *out << "\\x" << "0123456789abcdef"[uchar(c) >> 4] << "0123456789abcdef"[uchar(c) & 15];
+    }
+    *out << '"';
+}
+static void PrintTo(const QString& text, std::ostream* out) { PrintTo(text.toUtf8(), out); }
+
 namespace gemmary {
 namespace {
 
@@ -216,6 +230,11 @@ public:
     {
         ASSERT_EQ(::symlink(At(target).constData(), At(relative).constData()), 0) << relative.constData();
     }
+    void Mount(const QByteArray& relative)
+    {
+        ASSERT_EQ(::mount("gemmary-test", At(relative).constData(), "tmpfs", 0, "mode=0700"), 0) << std::strerror(errno);
+        mounts_ << At(relative);
+    }
     void ReadOnly() const
     {
         ASSERT_EQ(::mount(nullptr, disk_.constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr), 0)
@@ -307,6 +326,12 @@ const PreparedDisk kPreparedDisks[] = {
          d.Symlink(kDecoy, ".Trash-0/files");
      },
      "", ".Trash-0/files is a symbolic link"},
+    {"OwnTrashIsAnotherDisk", 0,
+     [](OtherDisk& d) {
+         d.Folder(".Trash-0", 0700);
+         d.Mount(".Trash-0");
+     },
+     "", ".Trash-0 is on another disk than the file"},
     {"OwnTrashMadeByAnother", kUser,
      [](OtherDisk& d) {
          d.Folder(".Trash-4242", 0777, kOtherUser);
@@ -366,15 +391,19 @@ INSTANTIATE_TEST_SUITE_P(Trash, PreparedTrash, ::testing::ValuesIn(kPreparedDisk
 
 TEST_F(OtherDisk, ABindMountHasItsOwnTrashAtItsMountPoint)
 {
+    // On the same disk: only the mount table tells where the bound folder's mount begins.
     Folder("inner", 0755);
-    const QByteArray bound = tree_.folder("bound");
+    Folder("bound", 0755);
+    const QByteArray bound = At("bound");
     ASSERT_EQ(::mount(At("inner").constData(), bound.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
     mounts_ << bound;
-    const QByteArray file = tree_.file("bound/photos/a.jpg", "a");
+    const QByteArray file = tree_.file("disk/bound/photos/a.jpg", "a");
 
     Trash trash = MakeTrash(0);
     EXPECT_EQ(MoveFile(trash, file), "");
-    EXPECT_EQ(FilesOnDisk(), QStringList({"inner/.Trash-0/files/a.jpg", "inner/.Trash-0/info/a.jpg.trashinfo"}));
+    // Seen twice: through the folder and through its bind mount.
+    EXPECT_EQ(FilesOnDisk(), QStringList({"bound/.Trash-0/files/a.jpg", "bound/.Trash-0/info/a.jpg.trashinfo",
+                                          "inner/.Trash-0/files/a.jpg", "inner/.Trash-0/info/a.jpg.trashinfo"}));
     EXPECT_EQ(RecordValue(Contents(bound + "/.Trash-0/info/a.jpg.trashinfo"), "Path"), "photos/a.jpg");
 }
 
