@@ -72,6 +72,13 @@ QByteArray ParentOf(const QByteArray& path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// Whether `path` is `folder` or below it.
+bool IsWithin(const QByteArray& path, const QByteArray& folder)
+{
+    return folder == "/" ||
+           (path.startsWith(folder) && (path.size() == folder.size() || path[folder.size()] == '/'));
+}
+
 QByteArray WithoutTrailingSlashes(QByteArray path)
 {
     while (path.size() > 1 && path.endsWith('/'))
@@ -181,7 +188,7 @@ struct TrashFolders {
             return path;
         if (topdir == "/")
             return path.mid(1);
-        if (path.startsWith(topdir + '/'))
+        if (IsWithin(path, topdir) && path.size() > topdir.size())
             return path.mid(topdir.size() + 1);
         return path; // reached another way than through its mount point: the full path is as good
     }
@@ -302,7 +309,7 @@ QByteArray Trash::State::MountOf(const QByteArray& path) const
     // The last of equal mount points is the one on top.
     QByteArray best = "/";
     for (const QByteArray& point : mountPoints) {
-        if (point.size() >= best.size() && (point == "/" || path == point || path.startsWith(point + '/')))
+        if (point.size() >= best.size() && IsWithin(path, point))
             best = point;
     }
     return best;
@@ -463,18 +470,19 @@ QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path
         }
         // A file the trash holds without a record (left by a crash) must not be replaced.
         int moved = -1;
-        if (trash->noReplaceWorks) {
+        if (trash->noReplaceWorks)
             moved = ::renameat2(folderFd, name.constData(), trash->files.get(), inTrash.constData(), RENAME_NOREPLACE);
-            if (moved != 0 && errno == EINVAL)
-                trash->noReplaceWorks = false;
-        }
-        if (!trash->noReplaceWorks) {
+        if (!trash->noReplaceWorks || (moved != 0 && errno == EINVAL)) {
+            // A file system without that flag: look first. Only the user (or root) writes in
+            // their trash, so nothing comes between the look and the rename.
             struct stat taken {};
             if (::fstatat(trash->files.get(), inTrash.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
                 moved = -1;
                 errno = EEXIST;
             } else {
                 moved = ::renameat(folderFd, name.constData(), trash->files.get(), inTrash.constData());
+                if (moved == 0)
+                    trash->noReplaceWorks = false;
             }
         }
         if (moved == 0) {
