@@ -37,7 +37,8 @@ std::vector<Entry> MakeFiles(const QByteArray& root, int count, bool oneName, st
             ::mkdir(folder.constData(), 0755);
             folders->push_back(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         }
-        Entry entry{folders->back(), oneName ? QByteArray(".DS_Store") : "IMG_" + QByteArray::number(i) + ".jpg", {}, {}};
+        const QByteArray name = oneName ? QByteArray(".DS_Store") : "IMG_" + QByteArray::number(i) + ".jpg";
+        Entry entry{folders->back(), name, {}, {}};
         entry.path = folder + '/' + entry.name;
         const int fd = ::openat(entry.folderFd, entry.name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 || ::write(fd, "x", 1) != 1)

@@ -230,10 +230,12 @@ QByteArray DataHomeFromEnvironment()
 
 QByteArray DeletionDate()
 {
-    const std::time_t now = std::time(nullptr);
+    // Not time(), which may lag the clock by a tick and date the record a second early.
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
     struct tm local {};
     char text[32] = {};
-    ::localtime_r(&now, &local);
+    ::localtime_r(&now.tv_sec, &local);
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
     return text;
 }
@@ -441,8 +443,8 @@ QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path
     if (!trash)
         return reason;
 
-    const QByteArray record =
-        "[Trash Info]\nPath=" + trash->RecordedPath(path).toPercentEncoding("/") + "\nDeletionDate=" + DeletionDate() + '\n';
+    const QByteArray record = "[Trash Info]\nPath=" + trash->RecordedPath(path).toPercentEncoding("/") +
+                              "\nDeletionDate=" + DeletionDate() + '\n';
     // The record and the file share a name in the trash; a name taken by an earlier file gets a
     // number, and the record must fit in a folder entry.
     auto numbered = trash->nextNumber.find(name);

@@ -5,6 +5,7 @@
 #include "support/TrashHome.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QStringList>
@@ -96,7 +97,9 @@ TEST(Trash, ANameThatIsNotUtf8MovesItselfNotItsReadableTwin)
     const QByteArray chosen = tree.file("M\xfc" "nchen/photo\xff.jpg", "chosen");
     const QByteArray twin = tree.file("M\xef\xbf\xbd" "nchen/photo\xef\xbf\xbd.jpg", "twin");
     const test::ScopedTimeZone zone("XYZ-5"); // five hours east of UTC, no summer time
-    const auto now = [] { return QDateTime::currentDateTimeUtc().addSecs(5 * 3600).toString("yyyy-MM-ddTHH:mm:ss"); };
+    const auto now = [] {
+        return QDateTime::currentDateTimeUtc().addSecs(5 * 3600).toString("yyyy-MM-ddTHH:mm:ss");
+    };
 
     Trash trash;
     const QString before = now();
@@ -108,13 +111,13 @@ TEST(Trash, ANameThatIsNotUtf8MovesItselfNotItsReadableTwin)
     const QByteArray trashFolder = home.home().path(".local/share/Trash/");
     EXPECT_EQ(Contents(trashFolder + "files/photo\xff.jpg"), "chosen");
     const QByteArray record = Contents(trashFolder + "info/photo\xff.jpg.trashinfo");
-    ASSERT_TRUE(tree.root().startsWith("/tmp/")) << "the expected Path below assumes a plain temporary folder";
-    EXPECT_EQ(RecordValue(record, "Path"), tree.root() + "M%FCnchen/photo%FF.jpg");
+    EXPECT_EQ(RecordValue(record, "Path"), tree.root().toPercentEncoding("/") + "M%FCnchen/photo%FF.jpg");
     const QString date = QString::fromLatin1(RecordValue(record, "DeletionDate"));
-    EXPECT_TRUE(before <= date && date <= after) << date.toStdString() << " not local time in [" << before.toStdString()
-                                                 << ", " << after.toStdString() << "]";
+    EXPECT_TRUE(before <= date && date <= after)
+        << date.toStdString() << " not local time in [" << before.toStdString() << ", " << after.toStdString() << "]";
     // The temporary folders are removed by names read as text, which these names are not.
-    for (const QByteArray& path : {trashFolder + "files/photo\xff.jpg", trashFolder + "info/photo\xff.jpg.trashinfo", twin})
+    for (const QByteArray& path :
+         {trashFolder + "files/photo\xff.jpg", trashFolder + "info/photo\xff.jpg.trashinfo", twin})
         ::unlink(path.constData());
     ::rmdir(tree.path("M\xfc" "nchen").constData());
     ::rmdir(tree.path("M\xef\xbf\xbd" "nchen").constData());
@@ -154,16 +157,38 @@ TEST(Trash, ATakenNameGetsAnotherAndNothingTheTrashHoldsIsReplaced)
     EXPECT_EQ(found, QStringList({"x", "y", "z"}));
 }
 
-TEST(Trash, WithoutAHomeThereIsNoTrashAndTheFileStays)
+TEST(Trash, WithoutAHomeTrashAFileOfTheHomeDiskStaysAndTheReasonSaysWhy)
 {
-    TrashHome home;
-    qputenv("HOME", "");
-    qunsetenv("XDG_DATA_HOME");
-    TempTree tree;
-    const QByteArray file = tree.file("a.txt", "x");
-    Trash trash;
-    EXPECT_EQ(MoveFile(trash, file), "there is no home folder to hold the trash (HOME is not set)");
-    EXPECT_TRUE(Exists(file));
+    struct Case {
+        const char* label;
+        std::function<QByteArray(const TrashHome&)> dataHome; // set in XDG_DATA_HOME; HOME emptied
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no home", [](const TrashHome&) { return QByteArray(); },
+         "there is no home folder to hold the trash (HOME is not set)"},
+        {"a relative data folder", [](const TrashHome&) { return QByteArray("share"); },
+         "there is no home folder to hold the trash (HOME is not set)"},
+        {"a data folder that is a file", [](const TrashHome& home) { return home.home().file("share", "x"); },
+         "the trash cannot be made in %1/share: Not a directory"},
+    };
+    for (const Case& c : cases) {
+        TrashHome home;
+        qputenv("HOME", "");
+        qputenv("XDG_DATA_HOME", c.dataHome(home));
+        TempTree tree;
+        const QByteArray file = tree.file("a.txt", "x");
+        // Where a trash that cannot be made might leave the file.
+        TempTree work;
+        const QString oldWork = QDir::currentPath();
+        QDir::setCurrent(QFile::decodeName(work.root()));
+        Trash trash;
+        EXPECT_EQ(MoveFile(trash, file), c.reason.arg(QFile::decodeName(home.home().root().chopped(1)))) << c.label;
+        QDir::setCurrent(oldWork);
+        EXPECT_TRUE(Exists(file)) << c.label;
+        EXPECT_EQ(QDir(QFile::decodeName(work.root())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
+            << c.label;
+    }
 }
 
 // Runs `body` as `uid` (in a child when that is not who we are) and returns its text.
@@ -218,7 +243,6 @@ protected:
     }
 
 public:
-
     QByteArray At(const QByteArray& relative) const { return disk_ + '/' + relative; }
     void Folder(const QByteArray& relative, mode_t mode, uid_t owner = 0) const
     {
@@ -232,7 +256,8 @@ public:
     }
     void Mount(const QByteArray& relative)
     {
-        ASSERT_EQ(::mount("gemmary-test", At(relative).constData(), "tmpfs", 0, "mode=0700"), 0) << std::strerror(errno);
+        ASSERT_EQ(::mount("gemmary-test", At(relative).constData(), "tmpfs", 0, "mode=0700"), 0)
+            << std::strerror(errno);
         mounts_ << At(relative);
     }
     void ReadOnly() const
@@ -395,7 +420,8 @@ TEST_F(OtherDisk, ABindMountHasItsOwnTrashAtItsMountPoint)
     Folder("inner", 0755);
     Folder("bound", 0755);
     const QByteArray bound = At("bound");
-    ASSERT_EQ(::mount(At("inner").constData(), bound.constData(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+    ASSERT_EQ(::mount(At("inner").constData(), bound.constData(), nullptr, MS_BIND, nullptr), 0)
+        << std::strerror(errno);
     mounts_ << bound;
     const QByteArray file = tree_.file("disk/bound/photos/a.jpg", "a");
 
