@@ -170,7 +170,7 @@ TEST(Trash, WithoutAHomeTrashAFileOfTheHomeDiskStaysAndTheReasonSaysWhy)
         {"a relative data folder", [](const TrashHome&) { return QByteArray("share"); },
          "there is no home folder to hold the trash (HOME is not set)"},
         {"a data folder that is a file", [](const TrashHome& home) { return home.home().file("share", "x"); },
-         "the trash cannot be made in %1/share: Not a directory"},
+         "the trash cannot be made in <home>/share: Not a directory"},
     };
     for (const Case& c : cases) {
         TrashHome home;
@@ -183,11 +183,12 @@ TEST(Trash, WithoutAHomeTrashAFileOfTheHomeDiskStaysAndTheReasonSaysWhy)
         const QString oldWork = QDir::currentPath();
         QDir::setCurrent(QFile::decodeName(work.root()));
         Trash trash;
-        EXPECT_EQ(MoveFile(trash, file), c.reason.arg(QFile::decodeName(home.home().root().chopped(1)))) << c.label;
+        const QString reason = QString(c.reason).replace("<home>", QFile::decodeName(home.home().root().chopped(1)));
+        EXPECT_EQ(MoveFile(trash, file), reason) << c.label;
         QDir::setCurrent(oldWork);
         EXPECT_TRUE(Exists(file)) << c.label;
-        EXPECT_EQ(QDir(QFile::decodeName(work.root())).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList())
-            << c.label;
+        const QDir workFolder(QFile::decodeName(work.root()));
+        EXPECT_EQ(workFolder.entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList()) << c.label;
     }
 }
 
