@@ -4,11 +4,6 @@
 #include "results/FolderDescriptors.h"
 #include "results/Trash.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QStandardPaths>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -85,17 +80,6 @@ UniqueFd OpenSame(int folderFd, const QByteArray& name, const struct stat& expec
         return UniqueFd();
     }
     return fd;
-}
-
-// The home trash lives in the user's data folder, which a new account may not have yet; the trash
-// cannot be made without it. The folder is made as the desktop would make it: private to the user.
-void MakeDataHome()
-{
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || QFileInfo::exists(dataHome))
-        return;
-    QDir().mkpath(dataHome);
-    QFile::setPermissions(dataHome, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 // A file of the group that stays, checked as the search found it, through its folder's descriptor
@@ -332,8 +316,6 @@ std::vector<DeleteResult> DeleteFiles(const DeletionPlan& plan, const DeleteOpti
                                       const std::function<void(const DeleteProgress&)>& progress)
 {
     std::vector<DeleteResult> results(plan.rows.size());
-    if (options.mode == DeleteMode::Trash && !results.empty())
-        MakeDataHome();
     Run run(options, cancel, progress);
     std::size_t first = 0;
     for (const DeletionGroup& group : plan.groups) {
