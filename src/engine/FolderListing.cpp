@@ -169,14 +169,14 @@ std::string_view FolderLister::NameAt(const Name& name) const
 void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name, FolderListing& out)
 {
     const std::string_view text = NameAt(name);
-    const auto entry = [&](FolderListing::Kind kind, std::size_t index) {
-        out.entries.push_back(FolderListing::Entry{kind, quint32(index)});
+    const auto entry = [&](FolderListing::Kind kind, std::size_t index, bool link = false) {
+        out.entries.push_back(FolderListing::Entry{kind, quint32(index), link});
     };
-    const auto subfolder = [&] {
+    const auto subfolder = [&](bool link) {
         QByteArray path;
         path.reserve(folder.size() + qsizetype(text.size()) + 1);
         path.append(folder).append(text.data(), qsizetype(text.size())).append('/');
-        entry(FolderListing::Kind::Subfolder, out.subfolders.size());
+        entry(FolderListing::Kind::Subfolder, out.subfolders.size(), link);
         out.subfolders.push_back(std::move(path));
     };
     const auto accepted = [&] {
@@ -186,7 +186,7 @@ void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name
     };
 
     if (name.type == DT_DIR) {
-        subfolder();
+        subfolder(false);
         return;
     }
     // The listing says it is a file: ask the masks before paying for its status.
@@ -200,7 +200,7 @@ void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name
         return;
     }
     if (S_ISDIR(st.mode)) {
-        subfolder();
+        subfolder(false);
         return;
     }
     if (S_ISLNK(st.mode)) {
@@ -213,7 +213,7 @@ void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name
             return;
         }
         if (S_ISDIR(target.mode))
-            subfolder();
+            subfolder(true);
         return;
     }
     if (!S_ISREG(st.mode))

@@ -32,6 +32,7 @@ struct FolderListing {
     struct Entry {
         Kind kind = Kind::Skipped;
         quint32 index = 0; // into files or subfolders
+        bool link = false; // a subfolder reached through a symbolic link
     };
 
     Outcome outcome = Outcome::NotOpened;
