@@ -52,7 +52,8 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
     const bool keepChangeTimes = changeTimes_ != nullptr;
     DescriptorBudget descriptors(DescriptorBudget::Available());
     WalkSchedule schedule(kListingsAheadPerThread * threads);
-    FolderLister lister(fileMask, filter, mounts_, cancel_, descriptors, keepChangeTimes);
+    RootMasks masks(fileMask);
+    FolderLister lister(masks, filter, mounts_, cancel_, descriptors, keepChangeTimes);
 
     std::exception_ptr failure;
     const auto lead = [&] {
@@ -66,7 +67,7 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
     if (threads > 1) {
         pool_->RunBeside(
             [&] {
-                FolderLister helper(fileMask, filter, mounts_, cancel_, descriptors, keepChangeTimes);
+                FolderLister helper(masks, filter, mounts_, cancel_, descriptors, keepChangeTimes);
                 schedule.Help(
                     [&](Task& task) {
                         helper.UseRoot(task.rootNumber, task.root);

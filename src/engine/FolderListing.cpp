@@ -78,9 +78,21 @@ bool FolderLister::StatAt(int dirFd, const char* name, bool follow, EntryStat& o
     return true;
 }
 
-FolderLister::FolderLister(const QByteArray& fileMask, const FileFilter& filter, const MountTable& mounts,
+std::shared_ptr<const MaskList> RootMasks::For(int number, const QByteArray& root)
+{
+    const std::lock_guard lock(mutex_);
+    if (number != number_ || !masks_) {
+        auto masks = std::make_shared<MaskList>();
+        masks->Build(fileMask_, root);
+        masks_ = std::move(masks);
+        number_ = number;
+    }
+    return masks_;
+}
+
+FolderLister::FolderLister(RootMasks& masks, const FileFilter& filter, const MountTable& mounts,
                            const CancelFlag& cancel, DescriptorBudget& descriptors, bool keepChangeTimes)
-    : fileMask_(fileMask), filter_(filter), mounts_(mounts), cancel_(cancel), descriptors_(descriptors),
+    : rootMasks_(masks), filter_(filter), mounts_(mounts), cancel_(cancel), descriptors_(descriptors),
       keepChangeTimes_(keepChangeTimes), user_(::geteuid()), listing_(kListingBufferSize)
 {
 }
@@ -91,7 +103,7 @@ void FolderLister::UseRoot(int number, const QByteArray& root)
 {
     if (number == root_)
         return;
-    masks_.Build(fileMask_, root);
+    masks_ = rootMasks_.For(number, root);
     root_ = number;
 }
 
@@ -182,7 +194,7 @@ void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name
     const auto accepted = [&] {
         fullPath_.resize(folder.size());
         fullPath_.append(text.data(), qsizetype(text.size()));
-        return masks_.Accepts(fullPath_);
+        return masks_->Accepts(fullPath_);
     };
 
     if (name.type == DT_DIR) {

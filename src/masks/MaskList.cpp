@@ -1,9 +1,17 @@
 #include "masks/MaskList.h"
 
 #include "engine/PathText.h"
-#include "masks/FileMask.h"
+
+#include <algorithm>
 
 namespace gemmary {
+
+// Reused for every path, so that matching does not allocate once warmed up.
+struct MaskList::Subject {
+    std::u32string path;
+    std::u32string name;
+    std::u32string folder;
+};
 
 MaskList::MaskList() = default;
 MaskList::~MaskList() = default;
@@ -29,6 +37,17 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
     bytes.replace('\\', '/');
     const std::u32string text = DecodeChars(bytes);
 
+    // Room for exactly the masks: a list may hold a million.
+    size_t count = 0;
+    for (size_t at = 0; at <= text.size();) {
+        const size_t cut = std::min(text.find(U';', at), text.size());
+        const size_t length = cut - at;
+        count += length > 1 || (length == 1 && text[at] != U'~') ? 1 : 0;
+        at = cut + 1;
+    }
+    masks_.reserve(count);
+    entries_.reserve(count);
+
     std::u32string_view rest(text);
     for (qsizetype index = 0;; ++index) {
         const size_t cut = rest.find(U';');
@@ -39,9 +58,8 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
             piece.remove_prefix(1);
         }
         if (!piece.empty()) {
-            auto mask = std::make_unique<FileMask>(NormaliseMaskEntry(piece), include);
-            anyFolderPart_ = anyFolderPart_ || mask->hasFolderPart();
-            masks_.push_back(std::move(mask));
+            masks_.emplace_back(NormaliseMaskEntry(piece), include);
+            anyFolderPart_ = anyFolderPart_ || masks_.back().hasFolderPart();
             entries_.push_back(index);
         }
         if (cut == std::u32string_view::npos)
@@ -50,53 +68,56 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
     }
 }
 
-void MaskList::Prepare(QByteArrayView fullPath)
+const MaskList::Subject& MaskList::Prepare(QByteArrayView fullPath) const
 {
-    DecodeChars(fullPath, path_);
-    const size_t slash = path_.rfind(U'/');
+    thread_local Subject subject;
+    std::u32string& path = subject.path;
+    DecodeChars(fullPath, path);
+    const size_t slash = path.rfind(U'/');
     const size_t nameStart = slash == std::u32string::npos ? 0 : slash + 1;
 
-    name_.clear();
+    subject.name.clear();
     bool hasDot = false;
-    for (size_t i = nameStart; i < path_.size(); ++i) {
-        hasDot = hasDot || path_[i] == U'.';
-        name_.push_back(FoldCase(path_[i]));
+    for (size_t i = nameStart; i < path.size(); ++i) {
+        hasDot = hasDot || path[i] == U'.';
+        subject.name.push_back(FoldCase(path[i]));
     }
     if (!hasDot)
-        name_.push_back(U'.');
+        subject.name.push_back(U'.');
 
-    folder_.clear();
+    subject.folder.clear();
     if (anyFolderPart_) {
         // The folder text up to and including the last "/", less the root's characters.
         for (size_t i = size_t(rootLength_); i < nameStart; ++i)
-            folder_.push_back(FoldCase(path_[i]));
+            subject.folder.push_back(FoldCase(path[i]));
     }
+    return subject;
 }
 
-bool MaskList::Accepts(QByteArrayView fullPath)
+bool MaskList::Accepts(QByteArrayView fullPath) const
 {
     if (masks_.empty())
         return false;
-    Prepare(fullPath);
-    const MaskSubject file{name_, folder_};
+    const Subject& subject = Prepare(fullPath);
+    const MaskSubject file{subject.name, subject.folder};
     bool accepted = false;
-    for (const auto& mask : masks_) {
+    for (const FileMask& mask : masks_) {
         // Only a mask that could change the state is tested.
-        if (mask->include() != accepted && mask->Matches(file))
+        if (mask.include() != accepted && mask.Matches(file))
             accepted = !accepted;
     }
     return accepted;
 }
 
-MaskDecision MaskList::Decide(QByteArrayView fullPath)
+MaskDecision MaskList::Decide(QByteArrayView fullPath) const
 {
     if (masks_.empty())
         return {};
-    Prepare(fullPath);
-    const MaskSubject file{name_, folder_};
+    const Subject& subject = Prepare(fullPath);
+    const MaskSubject file{subject.name, subject.folder};
     for (size_t i = masks_.size(); i-- > 0;) {
-        if (masks_[i]->Matches(file))
-            return {masks_[i]->include(), entries_[i]};
+        if (masks_[i].Matches(file))
+            return {masks_[i].include(), entries_[i]};
     }
     return {};
 }
