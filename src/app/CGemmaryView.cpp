@@ -61,6 +61,12 @@ void CGemmaryView::RunSearch()
 {
     if (isSearching())
         return;
+    // Which folder a relative path names would depend on where the program was started.
+    if (const QString problem = PathListProblem(settings_.drives); !problem.isEmpty()) {
+        UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), problem,
+                                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     if (!runner_)
         runner_ = std::make_unique<JobSearchRunner>(window());
     abandoned_ = false;

@@ -73,6 +73,14 @@ QString PathEntryProblem(const QString& folder)
     return {};
 }
 
+QString PathListProblem(const QString& text)
+{
+    for (const QString& entry : SplitList(text, QStringLiteral(";")))
+        if (IsRelative(entry))
+            return PathEntryProblem(entry);
+    return {};
+}
+
 StartPathList ResolveStartPathList(const QString& text, const QString& workingFolder)
 {
     StartPathList start;

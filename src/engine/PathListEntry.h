@@ -10,6 +10,10 @@ namespace gemmary {
 // Why `folder`, chosen for the list, cannot be an entry; an empty text when it can.
 QString PathEntryProblem(const QString& folder);
 
+// Why the path list `text` cannot be searched by the window, or an empty text: an entry that is
+// a relative path (a profile written by hand, or by an older version from --search).
+QString PathListProblem(const QString& text);
+
 // The path list given at start, with its relative entries made absolute against `workingFolder`
 // (the process's, empty when it cannot be read). `problem` says why nothing may be searched: a
 // folder the text names holds ";" (so the text cannot say which folders are meant), or a relative

@@ -159,6 +159,28 @@ TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRef
         EXPECT_FALSE(frame.view()->results().CellText(r, 0).contains(QStringLiteral("outside")));
 }
 
+// A relative entry saved in the profile (by hand, or by an older --search) is not searched
+// wherever the program happens to run: the search says why and does not start.
+TEST_F(SearchFlowTest, ARelativeEntryOfTheSavedListIsNotSearched)
+{
+    TempTree tree;
+    tree.file("a.txt", "same");
+    tree.file("b.txt", "same");
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ScriptedPrompts prompts;
+    SearchSettings settings = frame.view()->settings();
+    settings.drives = Text(tree.root()) + QStringLiteral(";.");
+    frame.view()->SetSettings(settings);
+    QSignalSpy started(frame.view(), &CGemmaryView::searchStarted);
+    frame.view()->RunSearch();
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.startsWith(QStringLiteral("\".\" is not a full path")));
+}
+
 // Holds a real SearchJob at its first message so that the test can close the window then.
 class HeldRunner final : public SearchRunner {
 public:
