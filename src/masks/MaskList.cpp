@@ -31,41 +31,38 @@ void MaskList::Build(QByteArrayView maskText, QByteArrayView searchRoot)
     if (!root.empty() && root.back() == U'/')
         --rootLength_;
 
-    // "\" is the other way to write the separator in a mask; 0x5C never occurs inside a UTF-8
-    // sequence, so replacing the byte is safe before decoding.
-    QByteArray bytes = maskText.toByteArray();
-    bytes.replace('\\', '/');
-    const std::u32string text = DecodeChars(bytes);
-
+    // The text is taken piece by piece, so that a long list is never held whole a second time.
+    // ";" and "~" are single bytes that never occur inside a UTF-8 sequence, and a byte that is
+    // not UTF-8 stands for itself alone, so cutting before decoding changes nothing.
+    const auto pieces = [&](auto&& take) {
+        for (qsizetype index = 0, start = 0;; ++index) {
+            const qsizetype cut = maskText.indexOf(';', start);
+            QByteArrayView piece = maskText.sliced(start, (cut < 0 ? maskText.size() : cut) - start);
+            const bool include = piece.isEmpty() || piece.front() != '~';
+            if (!include)
+                piece = piece.sliced(1);
+            if (!piece.isEmpty())
+                take(index, piece, include);
+            if (cut < 0)
+                break;
+            start = cut + 1;
+        }
+    };
     // Room for exactly the masks: a list may hold a million.
     size_t count = 0;
-    for (size_t at = 0; at <= text.size();) {
-        const size_t cut = std::min(text.find(U';', at), text.size());
-        const size_t length = cut - at;
-        count += length > 1 || (length == 1 && text[at] != U'~') ? 1 : 0;
-        at = cut + 1;
-    }
+    pieces([&](qsizetype, QByteArrayView, bool) { ++count; });
     masks_.reserve(count);
     entries_.reserve(count);
 
-    std::u32string_view rest(text);
-    for (qsizetype index = 0;; ++index) {
-        const size_t cut = rest.find(U';');
-        std::u32string_view piece = rest.substr(0, cut);
-        bool include = true;
-        if (!piece.empty() && piece.front() == U'~') {
-            include = false;
-            piece.remove_prefix(1);
-        }
-        if (!piece.empty()) {
-            masks_.emplace_back(NormaliseMaskEntry(piece), include);
-            anyFolderPart_ = anyFolderPart_ || masks_.back().hasFolderPart();
-            entries_.push_back(index);
-        }
-        if (cut == std::u32string_view::npos)
-            break;
-        rest.remove_prefix(cut + 1);
-    }
+    std::u32string entry;
+    pieces([&](qsizetype index, QByteArrayView piece, bool include) {
+        DecodeChars(piece, entry);
+        // "\" is the other way to write the separator in a mask.
+        std::replace(entry.begin(), entry.end(), U'\\', U'/');
+        masks_.emplace_back(NormaliseMaskEntry(entry), include);
+        anyFolderPart_ = anyFolderPart_ || masks_.back().hasFolderPart();
+        entries_.push_back(index);
+    });
 }
 
 const MaskList::Subject& MaskList::Prepare(QByteArrayView fullPath) const
