@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <queue>
+#include <type_traits>
+#include <utility>
 
 namespace gemmary {
 
@@ -50,19 +53,21 @@ char32_t FoldCase(char32_t c)
     return QChar::toUpper(c);
 }
 
+struct WildcardPattern::Parts {
+    std::vector<Element> elements;
+    std::vector<qint32> plan;
+    std::u32string literals;
+    std::vector<Block> blocks;
+    std::vector<Piece> pieces;
+    qsizetype firstBlock = -1;
+    qsizetype firstOffset = 0;
+};
+
 WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
 {
     WildcardPattern w;
-    // A mask list may hold a million patterns: each keeps only the room it uses.
-    size_t elementCount = 0;
-    size_t literalCount = 0;
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        const bool wild = pattern[i] == U'?' || pattern[i] == U'*';
-        literalCount += wild ? 0 : 1;
-        elementCount += wild || i == 0 || pattern[i - 1] == U'?' || pattern[i - 1] == U'*' ? 1 : 0;
-    }
-    w.elements_.reserve(elementCount);
-    w.literals_.reserve(literalCount);
+    Parts parts;
+    std::vector<Element>& elements = parts.elements;
     for (qsizetype i = 0; i < qsizetype(pattern.size());) {
         Element e;
         if (pattern[i] == U'?' || pattern[i] == U'*') {
@@ -71,37 +76,38 @@ WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
             w.minLength_ += e.kind == Kind::One ? 1 : 0;
         } else {
             e.kind = Kind::Literal;
-            e.textOffset = qsizetype(w.literals_.size());
+            e.textOffset = qsizetype(parts.literals.size());
             for (; i < qsizetype(pattern.size()) && pattern[i] != U'?' && pattern[i] != U'*'; ++i)
-                w.literals_.push_back(FoldCase(pattern[i]));
-            e.textLength = qsizetype(w.literals_.size()) - e.textOffset;
+                parts.literals.push_back(FoldCase(pattern[i]));
+            e.textLength = qsizetype(parts.literals.size()) - e.textOffset;
             w.minLength_ += e.textLength;
         }
-        w.elements_.push_back(e);
+        elements.push_back(e);
     }
 
     // The plan: literals and the "?"s next to planned elements first, scanning from the left; then
     // the leftmost "?" left over; then the "*"s from the left.
-    const qsizetype m = qsizetype(w.elements_.size());
+    const qsizetype m = qsizetype(elements.size());
     std::vector<bool> planned(size_t(m), false);
     std::vector<bool> queued(size_t(m), false);
     std::priority_queue<qsizetype, std::vector<qsizetype>, std::greater<>> eligible;
     for (qsizetype i = 0; i < m; ++i) {
-        if (w.elements_[size_t(i)].kind == Kind::Literal) {
+        if (elements[size_t(i)].kind == Kind::Literal) {
             eligible.push(i);
             queued[size_t(i)] = true;
         }
     }
     qsizetype nextOne = 0;
     qsizetype nextAny = 0;
-    w.plan_.reserve(size_t(m));
-    while (qsizetype(w.plan_.size()) < m) {
+    std::vector<qint32>& plan = parts.plan;
+    plan.reserve(size_t(m));
+    while (qsizetype(plan.size()) < m) {
         qsizetype x;
         if (!eligible.empty()) {
             x = eligible.top();
             eligible.pop();
         } else {
-            while (nextOne < m && (planned[size_t(nextOne)] || w.elements_[size_t(nextOne)].kind != Kind::One))
+            while (nextOne < m && (planned[size_t(nextOne)] || elements[size_t(nextOne)].kind != Kind::One))
                 ++nextOne;
             if (nextOne < m) {
                 x = nextOne;
@@ -112,50 +118,98 @@ WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
             }
         }
         planned[size_t(x)] = true;
-        w.plan_.push_back(qint32(x));
+        plan.push_back(qint32(x));
         for (const qsizetype n : {x - 1, x + 1}) {
             if (n >= 0 && n < m && !planned[size_t(n)] && !queued[size_t(n)]
-                && w.elements_[size_t(n)].kind == Kind::One) {
+                && elements[size_t(n)].kind == Kind::One) {
                 eligible.push(n);
                 queued[size_t(n)] = true;
             }
         }
     }
-    w.CompileBlocks();
-    w.blocks_.shrink_to_fit();
-    w.pieces_.shrink_to_fit();
+    CompileBlocks(parts);
+    w.Keep(parts);
     return w;
 }
 
-void WildcardPattern::CompileBlocks()
+WildcardPattern& WildcardPattern::operator=(WildcardPattern&& other) noexcept
 {
-    const qsizetype m = qsizetype(elements_.size());
+    storage_ = std::move(other.storage_);
+    elements_ = std::exchange(other.elements_, {});
+    plan_ = std::exchange(other.plan_, {});
+    blocks_ = std::exchange(other.blocks_, {});
+    pieces_ = std::exchange(other.pieces_, {});
+    literals_ = std::exchange(other.literals_, {});
+    minLength_ = std::exchange(other.minLength_, 0);
+    firstBlock_ = std::exchange(other.firstBlock_, -1);
+    firstOffset_ = std::exchange(other.firstOffset_, 0);
+    return *this;
+}
+
+void WildcardPattern::Keep(const Parts& parts)
+{
+    // One block, each part at an offset aligned for its kind.
+    std::size_t size = 0;
+    const auto place = [&size](std::size_t count, std::size_t itemSize, std::size_t alignment) {
+        size = (size + alignment - 1) / alignment * alignment;
+        const std::size_t at = size;
+        size += count * itemSize;
+        return at;
+    };
+    const std::size_t elementsAt = place(parts.elements.size(), sizeof(Element), alignof(Element));
+    const std::size_t blocksAt = place(parts.blocks.size(), sizeof(Block), alignof(Block));
+    const std::size_t piecesAt = place(parts.pieces.size(), sizeof(Piece), alignof(Piece));
+    const std::size_t planAt = place(parts.plan.size(), sizeof(qint32), alignof(qint32));
+    const std::size_t literalsAt = place(parts.literals.size(), sizeof(char32_t), alignof(char32_t));
+    // operator new gives room aligned for any of them.
+    storage_ = std::make_unique<std::byte[]>(size);
+    std::byte* base = storage_.get();
+    const auto copy = [base](const auto& from, std::size_t at) {
+        using Item = typename std::decay_t<decltype(from)>::value_type;
+        Item* to = reinterpret_cast<Item*>(base + at);
+        std::uninitialized_copy(from.begin(), from.end(), to);
+        return to;
+    };
+    elements_ = {copy(parts.elements, elementsAt), parts.elements.size()};
+    blocks_ = {copy(parts.blocks, blocksAt), parts.blocks.size()};
+    pieces_ = {copy(parts.pieces, piecesAt), parts.pieces.size()};
+    plan_ = {copy(parts.plan, planAt), parts.plan.size()};
+    literals_ = {copy(parts.literals, literalsAt), parts.literals.size()};
+    firstBlock_ = parts.firstBlock;
+    firstOffset_ = parts.firstOffset;
+}
+
+void WildcardPattern::CompileBlocks(Parts& parts)
+{
+    const std::vector<Element>& elements = parts.elements;
+    std::vector<Piece>& pieces = parts.pieces;
+    const qsizetype m = qsizetype(elements.size());
     for (qsizetype i = 0; i < m;) {
-        if (elements_[size_t(i)].kind == Kind::Run) {
+        if (elements[size_t(i)].kind == Kind::Run) {
             ++i;
             continue;
         }
         Block block;
-        block.firstPiece = qsizetype(pieces_.size());
-        for (; i < m && elements_[size_t(i)].kind != Kind::Run; ++i) {
-            const Element& e = elements_[size_t(i)];
-            if (i == plan_.front()) {
-                firstBlock_ = qsizetype(blocks_.size());
-                firstOffset_ = block.length;
+        block.firstPiece = qsizetype(pieces.size());
+        for (; i < m && elements[size_t(i)].kind != Kind::Run; ++i) {
+            const Element& e = elements[size_t(i)];
+            if (i == parts.plan.front()) {
+                parts.firstBlock = qsizetype(parts.blocks.size());
+                parts.firstOffset = block.length;
             }
             if (e.kind == Kind::Literal) {
-                pieces_.push_back(Piece{block.length, i, 0});
+                pieces.push_back(Piece{block.length, i, 0});
                 block.length += e.textLength;
             } else {
-                if (qsizetype(pieces_.size()) > block.firstPiece && pieces_.back().element < 0)
-                    ++pieces_.back().count;
+                if (qsizetype(pieces.size()) > block.firstPiece && pieces.back().element < 0)
+                    ++pieces.back().count;
                 else
-                    pieces_.push_back(Piece{block.length, -1, 1});
+                    pieces.push_back(Piece{block.length, -1, 1});
                 block.length += 1;
             }
         }
-        block.pieceCount = qsizetype(pieces_.size()) - block.firstPiece;
-        blocks_.push_back(block);
+        block.pieceCount = qsizetype(pieces.size()) - block.firstPiece;
+        parts.blocks.push_back(block);
     }
 }
 
@@ -460,7 +514,7 @@ qsizetype WildcardPattern::PrevNonWild(const MatchState& s, qsizetype i)
 bool WildcardPattern::LiteralAt(const MatchState& s, const Element& e, qsizetype p) const
 {
     return s.text.substr(size_t(p), size_t(e.textLength))
-        == std::u32string_view(literals_).substr(size_t(e.textOffset), size_t(e.textLength));
+        == literals_.substr(size_t(e.textOffset), size_t(e.textLength));
 }
 
 qsizetype WildcardPattern::FirstOccurrence(MatchState& s, qsizetype i, qsizetype from) const

@@ -11,6 +11,9 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,6 +36,9 @@ public:
     static constexpr qsizetype kRunMaximum = 0x7FFF;
 
     WildcardPattern() = default;
+    WildcardPattern(WildcardPattern&& other) noexcept { *this = std::move(other); }
+    // The pattern moved from is left empty: it finds nothing.
+    WildcardPattern& operator=(WildcardPattern&& other) noexcept;
 
     // Literal characters are folded with FoldCase here; the texts searched are expected folded.
     static WildcardPattern Compile(std::u32string_view pattern);
@@ -80,7 +86,10 @@ private:
         qsizetype count = 0;
     };
 
-    void CompileBlocks();
+    // The compiled pattern, kept in one block (a mask list may hold a million patterns).
+    struct Parts;
+    void Keep(const Parts& parts);
+    static void CompileBlocks(Parts& parts);
     bool BlockFits(const MatchState& s, const Block& block, qsizetype p) const;
     qsizetype LastUsefulFirstStart(const MatchState& s) const;
     bool Attempt(MatchState& s, qsizetype windowStart) const;
@@ -99,12 +108,13 @@ private:
     bool LiteralAt(const MatchState& s, const Element& e, qsizetype p) const;
     qsizetype FirstOccurrence(MatchState& s, qsizetype i, qsizetype from) const;
 
-    std::vector<Element> elements_;  // pattern order; neighbours are the adjacent indexes
-    std::vector<qint32> plan_;       // element indexes
-    std::u32string literals_;
+    std::unique_ptr<std::byte[]> storage_; // what the views below show
+    std::span<const Element> elements_;    // pattern order; neighbours are the adjacent indexes
+    std::span<const qint32> plan_;         // element indexes
+    std::span<const Block> blocks_;
+    std::span<const Piece> pieces_;
+    std::u32string_view literals_;
     qsizetype minLength_ = 0;        // characters every match needs: literals and "?"s
-    std::vector<Block> blocks_;
-    std::vector<Piece> pieces_;
     qsizetype firstBlock_ = -1;      // the block of the element placed first, unless that is a "*"
     qsizetype firstOffset_ = 0;      // where that element lies in its block
 };
