@@ -162,7 +162,7 @@ void WildcardPattern::Keep(const Parts& parts)
     const std::size_t planAt = place(parts.plan.size(), sizeof(qint32), alignof(qint32));
     const std::size_t literalsAt = place(parts.literals.size(), sizeof(char32_t), alignof(char32_t));
     // operator new gives room aligned for any of them.
-    storage_ = std::make_unique<std::byte[]>(size);
+    storage_ = std::make_unique_for_overwrite<std::byte[]>(size);
     std::byte* base = storage_.get();
     const auto copy = [base](const auto& from, std::size_t at) {
         using Item = typename std::decay_t<decltype(from)>::value_type;
