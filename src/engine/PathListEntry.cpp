@@ -15,7 +15,8 @@ namespace gemmary {
 
 namespace {
 
-// Entries that are no folder path: "Local Hard Drives" and servers.
+// A folder path that does not start at "/". "Local Hard Drives", servers and empty entries are
+// none.
 bool IsRelative(const QString& entry)
 {
     return !entry.isEmpty() && !entry.startsWith(u'/') && !entry.startsWith(QStringLiteral("\\\\"))
