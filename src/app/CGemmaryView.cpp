@@ -1,6 +1,8 @@
 #include "app/CGemmaryView.h"
 
 #include "dialogs/SearchSheet.h"
+#include "dialogs/UserPrompts.h"
+#include "engine/PathListEntry.h"
 #include "results/RowSelection.h"
 #include "results/RowSelectionModel.h"
 #include "engine/Texts.h"
@@ -59,6 +61,12 @@ void CGemmaryView::RunSearch()
 {
     if (isSearching())
         return;
+    // Which folder a relative path names would depend on where the program was started.
+    if (const QString problem = PathListProblem(settings_.drives); !problem.isEmpty()) {
+        UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), problem,
+                                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
     if (!runner_)
         runner_ = std::make_unique<JobSearchRunner>(window());
     abandoned_ = false;
@@ -68,6 +76,18 @@ void CGemmaryView::RunSearch()
     if (!abandoned_)
         ShowSearch(std::move(run));
     Q_EMIT searchFinished();
+}
+
+void CGemmaryView::SearchAtStart(const QString& pathList, const QString& workingFolder)
+{
+    const StartPathList start = ResolveStartPathList(pathList, workingFolder);
+    if (!start.problem.isEmpty()) {
+        UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), start.problem,
+                                    QMessageBox::Ok, QMessageBox::Ok);
+        return;
+    }
+    settings_.drives = start.pathList;
+    RunSearch();
 }
 
 void CGemmaryView::ShowSearch(SearchRun run)

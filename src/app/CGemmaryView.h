@@ -36,6 +36,9 @@ public:
     void OnSearch();
     // The search itself, with the settings as they are.
     void RunSearch();
+    // --search PATHS: the search of that path list, its relative entries taken below
+    // `workingFolder`; or, when the list cannot be searched as meant, a message and no search.
+    void SearchAtStart(const QString& pathList, const QString& workingFolder);
     // Shows a finished search (also for a search started another way).
     void ShowSearch(SearchRun run);
     bool isSearching() const { return runner_ && runner_->isRunning(); }

@@ -9,6 +9,8 @@
 #include "app/UnreadableFilesDialog.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/HelpWindow.h"
+#include "dialogs/UserPrompts.h"
+#include "engine/SearchSettings.h"
 #include "engine/Texts.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -220,8 +223,22 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    if (!view_->SaveSettings())
-        qWarning("Gemmary: the settings could not be written");
+    // The settings live only in memory until they are written: a profile that cannot be written
+    // is named, with the cause, and the user may set it right and try again.
+    while (!view_->SaveSettings()) {
+        const QString file = OpenUserProfile()->fileName();
+        QString cause = ProfileWriteCause(file);
+        if (cause.isEmpty())
+            cause = QStringLiteral("it could not be written");
+        const QString text = QStringLiteral("The settings could not be saved to \"%1\": %2. The paths, masks and "
+                                            "filters of this session will be lost.")
+                                 .arg(file, cause);
+        const auto answer = UserPrompts::instance().ask(this, QMessageBox::Warning, Strings::Text(Strings::kAppTitle),
+                                                        text, QMessageBox::Retry | QMessageBox::Close,
+                                                        QMessageBox::Retry);
+        if (answer != QMessageBox::Retry)
+            break;
+    }
     event->accept();
     Q_EMIT closed();
 }

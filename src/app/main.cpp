@@ -1,6 +1,7 @@
 #include "app/CGemmaryApp.h"
 #include "app/CGemmaryView.h"
 #include "app/CMainFrame.h"
+#include "engine/PathListEntry.h"
 
 #include <QCommandLineParser>
 #include <QTimer>
@@ -16,8 +17,9 @@ int main(int argc, char** argv)
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption search(QStringLiteral("search"),
-                                    QStringLiteral("Search PATHS (a path list, \";\" between entries) at start, "
-                                                   "with the saved masks and filters."),
+                                    QStringLiteral("Search PATHS (a path list, \";\" between entries; relative "
+                                                   "paths start from the current folder) at start, with the saved "
+                                                   "masks and filters."),
                                     QStringLiteral("PATHS"));
     parser.addOption(search);
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Ignored: the program keeps no documents."),
@@ -28,10 +30,10 @@ int main(int argc, char** argv)
         return 1;
     if (parser.isSet(search)) {
         CGemmaryView* view = app.mainFrame()->view();
-        SearchSettings settings = view->settings();
-        settings.drives = parser.value(search);
-        view->SetSettings(settings);
-        QTimer::singleShot(0, view, &CGemmaryView::RunSearch);
+        // Relative entries mean the folder the program was started in, not wherever it is later.
+        QTimer::singleShot(0, view, [view, paths = parser.value(search), working = WorkingFolder()] {
+            view->SearchAtStart(paths, working);
+        });
     }
     return app.exec();
 }

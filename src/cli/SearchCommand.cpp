@@ -94,7 +94,8 @@ std::optional<SearchOptions> Prepare(const QByteArray& command, const QList<QByt
     if (!parsed.options) {
         // The message may quote a value given with bytes that are not UTF-8: they go back as given.
         Write(io.err, "gemmary-cli " + command + ": " + EncodePath(parsed.error) + "\n");
-        Write(io.err, "Run 'gemmary-cli " + command + " --help' for the options.\n");
+        if (!parsed.profileError)
+            Write(io.err, "Run 'gemmary-cli " + command + " --help' for the options.\n");
         status = kExitUsage;
         return std::nullopt;
     }

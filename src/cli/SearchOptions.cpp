@@ -75,6 +75,20 @@ bool ReadDate(const QString& text, bool endOfDay, FileTime& out, QString& error)
     return true;
 }
 
+// "[Options] Min Size Filter" for "Options/Min Size Filter": as the profile file shows it.
+QString KeyText(FilterBound bound)
+{
+    const QString key = ProfileKey(bound);
+    return QStringLiteral("\"%1\" in [%2]").arg(key.section(u'/', 1), key.section(u'/', 0, 0));
+}
+
+QString ProfileValueError(const QString& profile, const QString& what, const QString& options)
+{
+    return QStringLiteral("the profile \"%1\" holds a bad value: %2. Set the filters again in Gemmary (Search, "
+                          "Filter), give %3, or run with --no-profile.")
+        .arg(profile, what, options);
+}
+
 } // namespace
 
 QString SearchHelpText(const QByteArray& command)
@@ -148,11 +162,33 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     }
 
     SearchSettings settings;
-    if (!parser.isSet(noProfile))
-        settings = LoadSearchSettings(*OpenUserProfile(), mounts);
+    QString profileFile;
+    if (!parser.isSet(noProfile)) {
+        const std::unique_ptr<QSettings> profile = OpenUserProfile();
+        profileFile = profile->fileName();
+        settings = LoadSearchSettings(*profile, mounts);
+    }
 
     QString& error = outcome.error;
     FileFilter& filter = settings.filter;
+    // Bounds the Filter page could not have saved, unless an option takes their place. They are
+    // the profile's fault, not the command line's: the message says where they are.
+    const struct {
+        FilterBound bound;
+        qint64 value;
+        const QCommandLineOption& option;
+    } savedBounds[] = {{FilterBound::MinSize, filter.minSizeFilter.bytes, minSize},
+                       {FilterBound::MaxSize, filter.maxSizeFilter.bytes, maxSize},
+                       {FilterBound::MinDate, filter.minDateFilter.ticks, since},
+                       {FilterBound::MaxDate, filter.maxDateFilter.ticks, until}};
+    for (const auto& saved : savedBounds) {
+        if (!profileFile.isEmpty() && saved.value < 0 && !parser.isSet(saved.option)) {
+            error = ProfileValueError(profileFile, QStringLiteral("%1 is %2, below 0").arg(KeyText(saved.bound), QString::number(saved.value)),
+                                      QStringLiteral("--") + saved.option.names().constFirst());
+            outcome.profileError = true;
+            return outcome;
+        }
+    }
     if (parser.isSet(mask))
         settings.fileMask = parser.value(mask);
     if (parser.isSet(minSize) && !ReadSize(parser.value(minSize), filter.minSizeFilter, error))
@@ -160,7 +196,29 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     if (parser.isSet(maxSize) && !ReadSize(parser.value(maxSize), filter.maxSizeFilter, error))
         return outcome;
     if (!filter.minSizeFilter.isNull() && !filter.maxSizeFilter.isNull() && filter.minSizeFilter > filter.maxSizeFilter) {
-        error = Strings::Text(Strings::kInvalidFileSize);
+        if (parser.isSet(minSize) && parser.isSet(maxSize)) {
+            error = Strings::Text(Strings::kInvalidFileSize);
+        } else if (!parser.isSet(minSize) && !parser.isSet(maxSize)) {
+            error = ProfileValueError(profileFile,
+                                      QStringLiteral("%1 (%2) is above %3 (%4)")
+                                          .arg(KeyText(FilterBound::MinSize), QString::number(filter.minSizeFilter.bytes),
+                                               KeyText(FilterBound::MaxSize), QString::number(filter.maxSizeFilter.bytes)),
+                                      QStringLiteral("--min-size and --max-size"));
+            outcome.profileError = true;
+        } else {
+            // One bound given, the other saved: the pair is the fault, and the saved one is named.
+            const bool minGiven = parser.isSet(minSize);
+            const QString saved = QStringLiteral("%1 (%2) of the profile \"%3\"");
+            const QString lower = minGiven
+                ? QStringLiteral("--min-size (%1)").arg(filter.minSizeFilter.bytes)
+                : saved.arg(KeyText(FilterBound::MinSize), QString::number(filter.minSizeFilter.bytes), profileFile);
+            const QString upper = minGiven
+                ? saved.arg(KeyText(FilterBound::MaxSize), QString::number(filter.maxSizeFilter.bytes), profileFile)
+                : QStringLiteral("--max-size (%1)").arg(filter.maxSizeFilter.bytes);
+            error = QStringLiteral("%1 is above %2: give %3 as well, or run with --no-profile.")
+                        .arg(lower, upper, minGiven ? QStringLiteral("--max-size") : QStringLiteral("--min-size"));
+            outcome.profileError = true;
+        }
         return outcome;
     }
     if (parser.isSet(since) && !ReadDate(parser.value(since), false, filter.minDateFilter, error))

@@ -28,6 +28,7 @@ struct SearchOptions {
 struct ParseOutcome {
     std::optional<SearchOptions> options; // empty on a bad option or value
     QString error;                        // what to tell the user then
+    bool profileError = false;            // the bad value is the saved profile's, not an option's
 };
 
 // `command` is "search" or "list" (list takes no --format other than text). Values not given

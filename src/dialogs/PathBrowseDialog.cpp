@@ -1,6 +1,7 @@
 #include "dialogs/PathBrowseDialog.h"
 
 #include "dialogs/UserPrompts.h"
+#include "engine/PathListEntry.h"
 #include "engine/PathText.h"
 #include "engine/Texts.h"
 
@@ -20,10 +21,19 @@ bool IsFolder(const QString& path)
 
 bool CPathBrowseDialog::Run()
 {
-    const QString chosen = UserPrompts::instance().pickFolder(owner_, Strings::Text(Strings::kSelectPath), startFolder());
-    // Anything that is not a folder on disk (nothing chosen, a name typed that does not exist, a
-    // place without a local path) counts as Cancel.
-    if (chosen.isEmpty() || !IsFolder(chosen))
+    UserPrompts& prompts = UserPrompts::instance();
+    const QString chosen = prompts.pickFolder(owner_, Strings::Text(Strings::kSelectPath), startFolder());
+    if (chosen.isEmpty())
+        return false;
+    // A relative path typed in, or a folder the path list cannot hold, is refused with the reason.
+    if (const QString problem = PathEntryProblem(chosen); !problem.isEmpty()) {
+        prompts.ask(owner_, QMessageBox::Warning, Strings::Text(Strings::kAppTitle), problem, QMessageBox::Ok,
+                    QMessageBox::Ok);
+        return false;
+    }
+    // Anything else that is not a folder on disk (a name typed that does not exist, a place
+    // without a local path) counts as Cancel.
+    if (!IsFolder(chosen))
         return false;
     path_ = chosen;
     return true;

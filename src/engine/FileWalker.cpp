@@ -7,6 +7,7 @@
 #include "engine/WorkerPool.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace gemmary {
 
@@ -20,6 +21,22 @@ constexpr qsizetype kListingsAheadPerThread = 32;
 constexpr std::size_t kSpareTasks = 256;
 constexpr std::size_t kSpareEntries = 256;
 
+// The symlinked folders on the way to `root` as written. A component that cannot be examined
+// counts as none.
+quint16 LinksOnTheWay(const QByteArray& root)
+{
+    quint16 links = 0;
+    for (qsizetype end = root.indexOf('/', 1);; end = root.indexOf('/', end + 1)) {
+        struct stat st {};
+        const QByteArray part = end < 0 ? root : root.left(end);
+        if (::lstat(part.constData(), &st) == 0 && S_ISLNK(st.st_mode) && links < UINT16_MAX)
+            ++links;
+        if (end < 0 || end == root.size() - 1)
+            break;
+    }
+    return links;
+}
+
 } // namespace
 
 FileWalker::FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressSink& progress,
@@ -30,11 +47,12 @@ FileWalker::FileWalker(FileRecords& records, const CancelFlag& cancel, ProgressS
 
 qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& fileMask, const FileFilter& filter)
 {
-    walked_.clear();
+    visits_.clear();
     const int threads = pool_ ? pool_->threadCount() : 1;
     DescriptorBudget descriptors(DescriptorBudget::Available());
     WalkSchedule schedule(kListingsAheadPerThread * threads);
-    FolderLister lister(fileMask, filter, mounts_, cancel_, descriptors);
+    RootMasks masks(fileMask);
+    FolderLister lister(masks, filter, mounts_, cancel_, descriptors);
 
     std::exception_ptr failure;
     const auto lead = [&] {
@@ -48,7 +66,7 @@ qsizetype FileWalker::Collect(const QList<QByteArray>& paths, const QByteArray& 
     if (threads > 1) {
         pool_->RunBeside(
             [&] {
-                FolderLister helper(fileMask, filter, mounts_, cancel_, descriptors);
+                FolderLister helper(masks, filter, mounts_, cancel_, descriptors);
                 schedule.Help(
                     [&](Task& task) {
                         helper.UseRoot(task.rootNumber, task.root);
@@ -90,13 +108,13 @@ void FileWalker::WalkEntries(const QList<QByteArray>& paths, WalkSchedule& sched
 void FileWalker::WalkRoot(const QByteArray& root, WalkSchedule& schedule, FolderLister& lister)
 {
     lister.UseRoot(++rootNumber_, root);
-    entered_.clear();
     folderCount_ = 1;
     std::unique_ptr<Task> first = SpareTask();
     first->folder = root;
     first->root = root;
     first->rootNumber = rootNumber_;
     first->isRoot = true;
+    first->links = LinksOnTheWay(root);
     subfolders_.clear();
     subfolders_.push_back(std::move(first));
     schedule.Push(subfolders_);
@@ -146,6 +164,7 @@ void FileWalker::Recycle(std::unique_ptr<Task> task)
     listing.subfolders.clear();
     listing.failure = nullptr;
     task->isRoot = false;
+    task->links = 0;
     spareTasks_.push_back(std::move(task));
 }
 
@@ -166,20 +185,24 @@ void FileWalker::Enter(Task& task, WalkSchedule& schedule, const FolderLister& l
     case FolderListing::Outcome::Listed:
         break;
     }
-    // Under one root a folder met again (a symlink loop, a bind mount) adds nothing. A folder an
-    // earlier root walked is walked again only when the masks have folder parts: they match
-    // relative to the root, so this root may keep other files there. The files that already have a
-    // record keep that one.
-    if (!entered_.insert(listing.id).second)
+    // A folder met again adds nothing (a symlink loop, a bind mount), unless this path to it goes
+    // through fewer symlinked folders: its records then take this path, where the files really
+    // are, and its subfolders are entered again for theirs. A folder an earlier root walked is also
+    // walked again when the masks have folder parts: they match relative to the root, so this root
+    // may keep other files there. Either way a file keeps its one record.
+    const auto [found, firstVisit] = visits_.try_emplace(listing.id);
+    FolderVisit& visit = found->second;
+    const bool betterPath = !firstVisit && task.links < visit.links;
+    if (!firstVisit && !betterPath && (visit.lastRoot == task.rootNumber || !lister.maskHasFolderParts()))
         return;
-    std::vector<RecordRange>& walks = walked_[listing.id];
-    if (!walks.empty() && !lister.maskHasFolderParts())
-        return;
+    if (firstVisit || betterPath)
+        visit.links = task.links;
+    visit.lastRoot = task.rootNumber;
     recorded_.clear();
-    for (const RecordRange& range : walks)
+    for (const RecordRange& range : visit.records)
         for (quint32 i = range.first; i < range.first + range.count; ++i) {
             const QByteArrayView name = records_[i].name();
-            recorded_.insert(std::string_view(name.data(), size_t(name.size())));
+            recorded_.emplace(std::string_view(name.data(), size_t(name.size())), i);
         }
     const auto firstRecord = quint32(records_.size());
     if (!task.isRoot)
@@ -201,21 +224,33 @@ void FileWalker::Enter(Task& task, WalkSchedule& schedule, const FolderLister& l
             sub->folder = std::move(listing.subfolders[entry.index]);
             sub->root = task.root;
             sub->rootNumber = task.rootNumber;
+            sub->links = task.links;
+            if (entry.link && sub->links < UINT16_MAX)
+                ++sub->links;
             subfolders_.push_back(std::move(sub));
             break;
         }
         case FolderListing::Kind::File: {
             FileRecord& file = listing.files[entry.index];
             const QByteArrayView name = file.name();
-            if (!recorded_.empty() && recorded_.contains(std::string_view(name.data(), size_t(name.size()))))
+            const auto known = recorded_.empty() ? recorded_.end()
+                                                 : recorded_.find(std::string_view(name.data(), size_t(name.size())));
+            if (known != recorded_.end()) {
+                if (betterPath) {
+                    // The key views the name of the record replaced here.
+                    const quint32 at = known->second;
+                    recorded_.erase(known);
+                    records_[at] = std::move(file);
+                }
                 break;
+            }
             records_.push_back(std::move(file));
             progress_.Found(qsizetype(records_.size()), folderCount_);
             break;
         }
         }
     }
-    walks.push_back(RecordRange{firstRecord, quint32(records_.size()) - firstRecord});
+    visit.records.push_back(RecordRange{firstRecord, quint32(records_.size()) - firstRecord});
     std::reverse(subfolders_.begin(), subfolders_.end());
     schedule.Push(subfolders_);
 }

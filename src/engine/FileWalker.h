@@ -13,7 +13,6 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace gemmary {
@@ -71,11 +70,16 @@ private:
         quint32 count = 0;
     };
 
-    std::unordered_set<FileId, FileIdHash> entered_; // folders entered under the current root
-    // Folders walked under earlier roots of this collection, with the records each walk added. A
-    // later root walks such a folder again only when its masks could answer differently there.
-    std::unordered_map<FileId, std::vector<RecordRange>, FileIdHash> walked_;
-    std::unordered_set<std::string_view> recorded_; // names of the folder being entered that have a record
+    // A folder entered in this collection: under which root last, by how good a path, and the
+    // records each walk of it added.
+    struct FolderVisit {
+        int lastRoot = 0;
+        quint16 links = 0; // symlinked folders on the path with the fewest it was entered by
+        std::vector<RecordRange> records;
+    };
+    std::unordered_map<FileId, FolderVisit, FileIdHash> visits_;
+    // Names of the folder being entered that have a record, with the record's index.
+    std::unordered_map<std::string_view, quint32> recorded_;
     std::vector<std::unique_ptr<Task>> subfolders_; // of the folder being entered, in order
     std::vector<std::unique_ptr<Task>> spareTasks_;
 };

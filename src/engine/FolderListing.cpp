@@ -78,9 +78,21 @@ bool FolderLister::StatAt(int dirFd, const char* name, bool follow, EntryStat& o
     return true;
 }
 
-FolderLister::FolderLister(const QByteArray& fileMask, const FileFilter& filter, const MountTable& mounts,
+std::shared_ptr<const MaskList> RootMasks::For(int number, const QByteArray& root)
+{
+    const std::lock_guard lock(mutex_);
+    if (number != number_ || !masks_) {
+        auto masks = std::make_shared<MaskList>();
+        masks->Build(fileMask_, root);
+        masks_ = std::move(masks);
+        number_ = number;
+    }
+    return masks_;
+}
+
+FolderLister::FolderLister(RootMasks& masks, const FileFilter& filter, const MountTable& mounts,
                            const CancelFlag& cancel, DescriptorBudget& descriptors)
-    : fileMask_(fileMask), filter_(filter), mounts_(mounts), cancel_(cancel), descriptors_(descriptors),
+    : rootMasks_(masks), filter_(filter), mounts_(mounts), cancel_(cancel), descriptors_(descriptors),
       user_(::geteuid()), listing_(kListingBufferSize)
 {
 }
@@ -91,7 +103,7 @@ void FolderLister::UseRoot(int number, const QByteArray& root)
 {
     if (number == root_)
         return;
-    masks_.Build(fileMask_, root);
+    masks_ = rootMasks_.For(number, root);
     root_ = number;
 }
 
@@ -167,24 +179,24 @@ std::string_view FolderLister::NameAt(const Name& name) const
 void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name, FolderListing& out)
 {
     const std::string_view text = NameAt(name);
-    const auto entry = [&](FolderListing::Kind kind, std::size_t index) {
-        out.entries.push_back(FolderListing::Entry{kind, quint32(index)});
+    const auto entry = [&](FolderListing::Kind kind, std::size_t index, bool link = false) {
+        out.entries.push_back(FolderListing::Entry{kind, quint32(index), link});
     };
-    const auto subfolder = [&] {
+    const auto subfolder = [&](bool link) {
         QByteArray path;
         path.reserve(folder.size() + qsizetype(text.size()) + 1);
         path.append(folder).append(text.data(), qsizetype(text.size())).append('/');
-        entry(FolderListing::Kind::Subfolder, out.subfolders.size());
+        entry(FolderListing::Kind::Subfolder, out.subfolders.size(), link);
         out.subfolders.push_back(std::move(path));
     };
     const auto accepted = [&] {
         fullPath_.resize(folder.size());
         fullPath_.append(text.data(), qsizetype(text.size()));
-        return masks_.Accepts(fullPath_);
+        return masks_->Accepts(fullPath_);
     };
 
     if (name.type == DT_DIR) {
-        subfolder();
+        subfolder(false);
         return;
     }
     // The listing says it is a file: ask the masks before paying for its status.
@@ -198,7 +210,7 @@ void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name
         return;
     }
     if (S_ISDIR(st.mode)) {
-        subfolder();
+        subfolder(false);
         return;
     }
     if (S_ISLNK(st.mode)) {
@@ -211,7 +223,7 @@ void FolderLister::Examine(int dirFd, const QByteArray& folder, const Name& name
             return;
         }
         if (S_ISDIR(target.mode))
-            subfolder();
+            subfolder(true);
         return;
     }
     if (!S_ISREG(st.mode))

@@ -10,6 +10,8 @@
 #include <QByteArray>
 
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <sys/types.h>
 #include <vector>
@@ -32,6 +34,7 @@ struct FolderListing {
     struct Entry {
         Kind kind = Kind::Skipped;
         quint32 index = 0; // into files or subfolders
+        bool link = false; // a subfolder reached through a symbolic link
     };
 
     Outcome outcome = Outcome::NotOpened;
@@ -43,16 +46,31 @@ struct FolderListing {
     std::exception_ptr failure;         // OutOfDescriptors, thrown again where the walk takes it
 };
 
-// Lists folders for one thread: the mask list and the buffers are its own.
+// The mask list of the root being walked, built once for the listers of every thread: a list
+// of a million masks is large.
+class RootMasks {
+public:
+    explicit RootMasks(const QByteArray& fileMask) : fileMask_(fileMask) {}
+    // The list for the search root `number` (numbers count the roots of one walk from 1).
+    std::shared_ptr<const MaskList> For(int number, const QByteArray& root);
+
+private:
+    const QByteArray fileMask_;
+    std::mutex mutex_;
+    int number_ = 0;
+    std::shared_ptr<const MaskList> masks_;
+};
+
+// Lists folders for one thread: the buffers are its own.
 class FolderLister {
 public:
-    FolderLister(const QByteArray& fileMask, const FileFilter& filter, const MountTable& mounts,
-                 const CancelFlag& cancel, DescriptorBudget& descriptors);
+    FolderLister(RootMasks& masks, const FileFilter& filter, const MountTable& mounts, const CancelFlag& cancel,
+                 DescriptorBudget& descriptors);
     ~FolderLister();
 
     // The masks of the search root `number` (numbers count the roots of one walk from 1).
     void UseRoot(int number, const QByteArray& root);
-    bool maskHasFolderParts() const { return masks_.hasFolderParts(); }
+    bool maskHasFolderParts() const { return masks_->hasFolderParts(); }
 
     // Lists `folder` into `out`. A cancel stops it between two names. Throws
     // OutOfDescriptors when no descriptor can be had.
@@ -73,14 +91,14 @@ private:
     void AddFile(const Name& name, const EntryStat& st, FolderListing& out);
     std::string_view NameAt(const Name& name) const;
 
-    const QByteArray fileMask_;
+    RootMasks& rootMasks_;
     const FileFilter& filter_;
     const MountTable& mounts_;
     const CancelFlag& cancel_;
     DescriptorBudget& descriptors_;
     const uid_t user_;
 
-    MaskList masks_;
+    std::shared_ptr<const MaskList> masks_;
     int root_ = 0;
     FolderText text_;           // the folder being listed, with its names
     std::vector<char> listing_; // getdents64 buffer

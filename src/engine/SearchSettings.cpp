@@ -8,8 +8,11 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace gemmary {
 
@@ -202,6 +205,52 @@ std::unique_ptr<QSettings> OpenUserProfile()
         path += u'/' + kApplication + QStringLiteral(".conf");
     // On Linux the native format is INI.
     return std::make_unique<QSettings>(path, QSettings::NativeFormat);
+}
+
+QString ProfileWriteCause(const QString& fileName)
+{
+    const QByteArray file = EncodePath(fileName);
+    const qsizetype slash = file.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray("/");
+    const auto cause = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
+    // The folders on the way, as the profile would make them.
+    for (qsizetype at = folder.indexOf('/', 1);; at = folder.indexOf('/', at + 1)) {
+        const QByteArray part = at < 0 ? folder : folder.left(at);
+        struct stat st{};
+        if (::stat(part.constData(), &st) != 0) {
+            if (errno != ENOENT || ::mkdir(part.constData(), 0700) != 0)
+                return cause(errno);
+        } else if (!S_ISDIR(st.st_mode)) {
+            return cause(ENOTDIR);
+        }
+        if (at < 0)
+            break;
+    }
+    // The file is written anew beside itself and put in its place.
+    QByteArray probe = folder + "/.gemmary-XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return cause(errno);
+    ::close(fd);
+    ::unlink(probe.constData());
+    if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
+        return cause(errno);
+    return {};
+}
+
+QString ProfileKey(FilterBound bound)
+{
+    switch (bound) {
+    case FilterBound::MinSize:
+        return Key::MinSizeFilter;
+    case FilterBound::MaxSize:
+        return Key::MaxSizeFilter;
+    case FilterBound::MinDate:
+        return Key::MinDateFilter;
+    case FilterBound::MaxDate:
+        break;
+    }
+    return Key::MaxDateFilter;
 }
 
 SearchSettings LoadUserSearchSettings()

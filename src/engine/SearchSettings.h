@@ -40,6 +40,15 @@ bool SaveSearchSettings(QSettings& profile, const SearchSettings& settings);
 // Only a regular file is read; a FIFO or device there gives a profile that reads as the defaults
 // and cannot be saved.
 std::unique_ptr<QSettings> OpenUserProfile();
+// Why the profile file `fileName` cannot be written, in the system's words ("Permission denied"),
+// found by trying what writing it takes (making its folder, a new file there, the file itself); an
+// empty text when nothing stands in the way now.
+QString ProfileWriteCause(const QString& fileName);
+
+// The profile's keys for the filter's bounds ("Options/Min Size Filter"), for messages.
+enum class FilterBound { MinSize, MaxSize, MinDate, MaxDate };
+QString ProfileKey(FilterBound bound);
+
 // Convenience for the programs: the user's profile file and this machine's mount table.
 SearchSettings LoadUserSearchSettings();
 bool SaveUserSearchSettings(const SearchSettings& settings);

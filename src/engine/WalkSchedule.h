@@ -27,6 +27,7 @@ public:
         QByteArray root;   // the search root it was reached from
         int rootNumber = 0;
         bool isRoot = false;
+        quint16 links = 0; // symlinked folders on the way from "/" (or the working folder) to it
         FolderListing listing;
 
     private:

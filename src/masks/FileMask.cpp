@@ -100,23 +100,23 @@ FileMask::FileMask(std::u32string_view entry, bool include)
     if (!folder.empty()) {
         hasFolderPart_ = true;
         folderPart_ = folder;
-        folderPattern_ = WildcardPattern::Compile(folderPart_);
+        folderPattern_ = std::make_unique<WildcardPattern>(WildcardPattern::Compile(folderPart_));
     }
 }
 
-bool FileMask::Matches(const MaskSubject& file)
+bool FileMask::Matches(const MaskSubject& file) const
 {
     const qsizetype nameLength = qsizetype(file.name.size());
-    if (namePattern_.Search(file.name) != nameLength || namePattern_.Covered() != nameLength)
+    if (namePattern_.Search(file.name) != nameLength || WildcardPattern::Covered() != nameLength)
         return false;
     if (!hasFolderPart_)
         return true;
 
     const qsizetype folderLength = qsizetype(file.folder.size());
-    const qsizetype end = folderPattern_.Search(file.folder);
+    const qsizetype end = folderPattern_->Search(file.folder);
     if (end < 0)
         return false;
-    const qsizetype covered = folderPattern_.Covered();
+    const qsizetype covered = WildcardPattern::Covered();
     if (!anyDepth_ && !withSubfolders_)
         return covered == folderLength; // exactly that folder
     if (anyDepth_ && !withSubfolders_)

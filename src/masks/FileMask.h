@@ -4,6 +4,7 @@
 
 #include "masks/WildcardPattern.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ public:
     // `entry` is a normalised entry text (NormaliseMaskEntry) without its "~".
     FileMask(std::u32string_view entry, bool include);
 
-    bool Matches(const MaskSubject& file);
+    bool Matches(const MaskSubject& file) const;
 
     bool include() const { return include_; }
     bool anyDepth() const { return anyDepth_; }
@@ -42,7 +43,7 @@ private:
     std::u32string namePart_;
     std::u32string folderPart_;
     WildcardPattern namePattern_;
-    WildcardPattern folderPattern_;
+    std::unique_ptr<WildcardPattern> folderPattern_; // most masks have none: no room kept for it
 };
 
 } // namespace gemmary

@@ -3,16 +3,15 @@
 // Texts are UTF-8 bytes; "/" is the folder separator and "\" is accepted for it in mask texts.
 // Paths use "/" only: a "\" inside a path is an ordinary character of a name.
 
+#include "masks/FileMask.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace gemmary {
-
-class FileMask;
 
 // Which entry of the mask list settled a file, and how.
 struct MaskDecision {
@@ -35,29 +34,26 @@ public:
     // written in the path list or the expansion). Folder parts match relative to that root.
     void Build(QByteArrayView maskText, QByteArrayView searchRoot);
     // True when the list accepts the file: the last mask that matches decides; none = rejected.
-    // Not const: the patterns keep their match state between calls (one file at a time).
-    bool Accepts(QByteArrayView fullPath);
+    // The match state is the thread's: threads may share one list.
+    bool Accepts(QByteArrayView fullPath) const;
     // The same answer as Accepts, with the entry that gave it: the last one that matches.
-    MaskDecision Decide(QByteArrayView fullPath);
+    MaskDecision Decide(QByteArrayView fullPath) const;
 
     // True when some mask names folders: its answer for a file then depends on the search root.
     bool hasFolderParts() const { return anyFolderPart_; }
 
     qsizetype size() const { return qsizetype(masks_.size()); }
-    const FileMask& at(qsizetype i) const { return *masks_[size_t(i)]; }
+    const FileMask& at(qsizetype i) const { return masks_[size_t(i)]; }
 
 private:
-    // Prepares name_ and folder_ for the masks.
-    void Prepare(QByteArrayView fullPath);
+    struct Subject;
+    // The file as the masks see it, in the thread's buffers.
+    const Subject& Prepare(QByteArrayView fullPath) const;
 
-    std::vector<std::unique_ptr<FileMask>> masks_;
+    std::vector<FileMask> masks_;
     std::vector<qsizetype> entries_; // for each mask, the index of its piece in the text
     qsizetype rootLength_ = 0; // in characters
     bool anyFolderPart_ = false;
-    // Reused for every path, so that Accepts does not allocate once warmed up.
-    std::u32string path_;
-    std::u32string name_;
-    std::u32string folder_;
 };
 
 } // namespace gemmary

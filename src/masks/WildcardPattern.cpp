@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <bit>
 #include <functional>
+#include <memory>
 #include <queue>
+#include <type_traits>
+#include <utility>
 
 namespace gemmary {
 
@@ -14,21 +17,32 @@ namespace {
 constexpr char32_t kEscapedFirst = 0xDC80;
 constexpr char32_t kEscapedLast = 0xDCFF;
 
-// Where the wildcard set begins and ends around each position of the text being searched.
-// A search uses them only while it runs, so every pattern of a thread can share one set.
-struct TextTables {
+} // namespace
+
+// The state of one search. Each thread has one, which every pattern it searches uses in turn.
+struct WildcardPattern::MatchState {
+    std::u32string_view text;
+    std::vector<Placement> placements; // by element
+    std::vector<quint64> placedBits;   // by element: placed in this attempt
+    qsizetype minPlaced = 0;
+    qsizetype maxPlaced = -1;
+    qsizetype covered = 0;
+    qsizetype touched = 0; // plan entries the last attempt went through
+    bool allWild = true;
+    // Where the wildcard set begins and ends around each position of the text; made only for a
+    // text that holds characters outside it.
     std::vector<qsizetype> nextWild;
     std::vector<qsizetype> nextNonWild;
     std::vector<qsizetype> prevNonWild;
 };
 
-TextTables& SharedTables()
+WildcardPattern::MatchState& WildcardPattern::ThreadState()
 {
-    thread_local TextTables tables;
-    return tables;
+    thread_local MatchState state;
+    return state;
 }
 
-} // namespace
+qsizetype WildcardPattern::Covered() { return ThreadState().covered; }
 
 char32_t FoldCase(char32_t c)
 {
@@ -39,10 +53,21 @@ char32_t FoldCase(char32_t c)
     return QChar::toUpper(c);
 }
 
+struct WildcardPattern::Parts {
+    std::vector<Element> elements;
+    std::vector<qint32> plan;
+    std::u32string literals;
+    std::vector<Block> blocks;
+    std::vector<Piece> pieces;
+    qsizetype firstBlock = -1;
+    qsizetype firstOffset = 0;
+};
+
 WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
 {
     WildcardPattern w;
-    w.elements_.reserve(pattern.size());
+    Parts parts;
+    std::vector<Element>& elements = parts.elements;
     for (qsizetype i = 0; i < qsizetype(pattern.size());) {
         Element e;
         if (pattern[i] == U'?' || pattern[i] == U'*') {
@@ -51,37 +76,38 @@ WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
             w.minLength_ += e.kind == Kind::One ? 1 : 0;
         } else {
             e.kind = Kind::Literal;
-            e.textOffset = qsizetype(w.literals_.size());
+            e.textOffset = qsizetype(parts.literals.size());
             for (; i < qsizetype(pattern.size()) && pattern[i] != U'?' && pattern[i] != U'*'; ++i)
-                w.literals_.push_back(FoldCase(pattern[i]));
-            e.textLength = qsizetype(w.literals_.size()) - e.textOffset;
+                parts.literals.push_back(FoldCase(pattern[i]));
+            e.textLength = qsizetype(parts.literals.size()) - e.textOffset;
             w.minLength_ += e.textLength;
         }
-        w.elements_.push_back(e);
+        elements.push_back(e);
     }
 
     // The plan: literals and the "?"s next to planned elements first, scanning from the left; then
     // the leftmost "?" left over; then the "*"s from the left.
-    const qsizetype m = qsizetype(w.elements_.size());
+    const qsizetype m = qsizetype(elements.size());
     std::vector<bool> planned(size_t(m), false);
     std::vector<bool> queued(size_t(m), false);
     std::priority_queue<qsizetype, std::vector<qsizetype>, std::greater<>> eligible;
     for (qsizetype i = 0; i < m; ++i) {
-        if (w.elements_[size_t(i)].kind == Kind::Literal) {
+        if (elements[size_t(i)].kind == Kind::Literal) {
             eligible.push(i);
             queued[size_t(i)] = true;
         }
     }
     qsizetype nextOne = 0;
     qsizetype nextAny = 0;
-    w.plan_.reserve(size_t(m));
-    while (qsizetype(w.plan_.size()) < m) {
+    std::vector<qint32>& plan = parts.plan;
+    plan.reserve(size_t(m));
+    while (qsizetype(plan.size()) < m) {
         qsizetype x;
         if (!eligible.empty()) {
             x = eligible.top();
             eligible.pop();
         } else {
-            while (nextOne < m && (planned[size_t(nextOne)] || w.elements_[size_t(nextOne)].kind != Kind::One))
+            while (nextOne < m && (planned[size_t(nextOne)] || elements[size_t(nextOne)].kind != Kind::One))
                 ++nextOne;
             if (nextOne < m) {
                 x = nextOne;
@@ -92,64 +118,115 @@ WildcardPattern WildcardPattern::Compile(std::u32string_view pattern)
             }
         }
         planned[size_t(x)] = true;
-        w.plan_.push_back(qint32(x));
+        plan.push_back(qint32(x));
         for (const qsizetype n : {x - 1, x + 1}) {
             if (n >= 0 && n < m && !planned[size_t(n)] && !queued[size_t(n)]
-                && w.elements_[size_t(n)].kind == Kind::One) {
+                && elements[size_t(n)].kind == Kind::One) {
                 eligible.push(n);
                 queued[size_t(n)] = true;
             }
         }
     }
-    w.placedBits_.assign(size_t((m + 63) / 64), 0);
-    w.CompileBlocks();
+    CompileBlocks(parts);
+    w.Keep(parts);
     return w;
 }
 
-void WildcardPattern::CompileBlocks()
+WildcardPattern& WildcardPattern::operator=(WildcardPattern&& other) noexcept
 {
-    const qsizetype m = qsizetype(elements_.size());
+    storage_ = std::move(other.storage_);
+    elements_ = std::exchange(other.elements_, {});
+    plan_ = std::exchange(other.plan_, {});
+    blocks_ = std::exchange(other.blocks_, {});
+    pieces_ = std::exchange(other.pieces_, {});
+    literals_ = std::exchange(other.literals_, {});
+    minLength_ = std::exchange(other.minLength_, 0);
+    firstBlock_ = std::exchange(other.firstBlock_, -1);
+    firstOffset_ = std::exchange(other.firstOffset_, 0);
+    return *this;
+}
+
+void WildcardPattern::Keep(const Parts& parts)
+{
+    // One block, each part at an offset aligned for its kind.
+    std::size_t size = 0;
+    const auto place = [&size](std::size_t count, std::size_t itemSize, std::size_t alignment) {
+        size = (size + alignment - 1) / alignment * alignment;
+        const std::size_t at = size;
+        size += count * itemSize;
+        return at;
+    };
+    const std::size_t elementsAt = place(parts.elements.size(), sizeof(Element), alignof(Element));
+    const std::size_t blocksAt = place(parts.blocks.size(), sizeof(Block), alignof(Block));
+    const std::size_t piecesAt = place(parts.pieces.size(), sizeof(Piece), alignof(Piece));
+    const std::size_t planAt = place(parts.plan.size(), sizeof(qint32), alignof(qint32));
+    const std::size_t literalsAt = place(parts.literals.size(), sizeof(char32_t), alignof(char32_t));
+    // operator new gives room aligned for any of them.
+    storage_ = std::make_unique_for_overwrite<std::byte[]>(size);
+    std::byte* base = storage_.get();
+    const auto copy = [base](const auto& from, std::size_t at) {
+        using Item = typename std::decay_t<decltype(from)>::value_type;
+        Item* to = reinterpret_cast<Item*>(base + at);
+        std::uninitialized_copy(from.begin(), from.end(), to);
+        return to;
+    };
+    elements_ = {copy(parts.elements, elementsAt), parts.elements.size()};
+    blocks_ = {copy(parts.blocks, blocksAt), parts.blocks.size()};
+    pieces_ = {copy(parts.pieces, piecesAt), parts.pieces.size()};
+    plan_ = {copy(parts.plan, planAt), parts.plan.size()};
+    literals_ = {copy(parts.literals, literalsAt), parts.literals.size()};
+    firstBlock_ = parts.firstBlock;
+    firstOffset_ = parts.firstOffset;
+}
+
+void WildcardPattern::CompileBlocks(Parts& parts)
+{
+    const std::vector<Element>& elements = parts.elements;
+    std::vector<Piece>& pieces = parts.pieces;
+    const qsizetype m = qsizetype(elements.size());
     for (qsizetype i = 0; i < m;) {
-        if (elements_[size_t(i)].kind == Kind::Run) {
+        if (elements[size_t(i)].kind == Kind::Run) {
             ++i;
             continue;
         }
         Block block;
-        block.firstPiece = qsizetype(pieces_.size());
-        for (; i < m && elements_[size_t(i)].kind != Kind::Run; ++i) {
-            const Element& e = elements_[size_t(i)];
-            if (i == plan_.front()) {
-                firstBlock_ = qsizetype(blocks_.size());
-                firstOffset_ = block.length;
+        block.firstPiece = qsizetype(pieces.size());
+        for (; i < m && elements[size_t(i)].kind != Kind::Run; ++i) {
+            const Element& e = elements[size_t(i)];
+            if (i == parts.plan.front()) {
+                parts.firstBlock = qsizetype(parts.blocks.size());
+                parts.firstOffset = block.length;
             }
             if (e.kind == Kind::Literal) {
-                pieces_.push_back(Piece{block.length, i, 0});
+                pieces.push_back(Piece{block.length, i, 0});
                 block.length += e.textLength;
             } else {
-                if (qsizetype(pieces_.size()) > block.firstPiece && pieces_.back().element < 0)
-                    ++pieces_.back().count;
+                if (qsizetype(pieces.size()) > block.firstPiece && pieces.back().element < 0)
+                    ++pieces.back().count;
                 else
-                    pieces_.push_back(Piece{block.length, -1, 1});
+                    pieces.push_back(Piece{block.length, -1, 1});
                 block.length += 1;
             }
         }
-        block.pieceCount = qsizetype(pieces_.size()) - block.firstPiece;
-        blocks_.push_back(block);
+        block.pieceCount = qsizetype(pieces.size()) - block.firstPiece;
+        parts.blocks.push_back(block);
     }
 }
 
-qsizetype WildcardPattern::Search(std::u32string_view text)
+qsizetype WildcardPattern::Search(std::u32string_view text) const
 {
+    MatchState& s = ThreadState();
     const qsizetype length = qsizetype(text.size());
-    covered_ = 0;
+    s.covered = 0;
     // Every match places each literal and "?" on characters of its own.
     if (elements_.empty() || minLength_ > length)
         return -1;
-    PrepareText(text);
+    PrepareText(s, text);
 
     // The attempts below run exactly as planned; the checks around them only skip attempts whose
     // failure is certain, and end the search when no later attempt can succeed.
-    Element& q = elements_[size_t(plan_.front())];
+    const qsizetype qi = plan_.front();
+    const Element& q = elements_[size_t(qi)];
     qsizetype lastUsefulStart = -2; // worked out at the first retry
     for (qsizetype windowStart = 0;;) {
         // q is first in the plan, so it is always fitted forward from the window start over the
@@ -157,9 +234,9 @@ qsizetype WildcardPattern::Search(std::u32string_view text)
         // the plan means a pattern of "*"s only, which then all stay empty).
         qsizetype qStart;
         if (q.kind == Kind::Literal) {
-            qStart = FirstOccurrence(q, windowStart);
+            qStart = FirstOccurrence(s, qi, windowStart);
         } else {
-            qStart = NextWild(windowStart);
+            qStart = NextWild(s, windowStart);
             if (qStart >= length)
                 qStart = -1;
         }
@@ -170,50 +247,50 @@ qsizetype WildcardPattern::Search(std::u32string_view text)
         if (firstBlock_ >= 0) {
             if (windowStart > 0) {
                 if (lastUsefulStart == -2)
-                    lastUsefulStart = LastUsefulFirstStart();
+                    lastUsefulStart = LastUsefulFirstStart(s);
                 if (qStart > lastUsefulStart)
                     return -1;
             }
             // A match lays q's block out around q, whatever order its pieces are placed in.
-            worthTrying = BlockFits(blocks_[size_t(firstBlock_)], qStart - firstOffset_);
+            worthTrying = BlockFits(s, blocks_[size_t(firstBlock_)], qStart - firstOffset_);
         }
-        if (worthTrying && Attempt(windowStart)) {
-            const qsizetype end = MatchEnd();
+        if (worthTrying && Attempt(s, windowStart)) {
+            const qsizetype end = MatchEnd(s);
             if (end >= 0)
                 return end;
         }
-        windowStart = q.kind == Kind::Run ? q.end + 1 : qStart + 1;
+        windowStart = q.kind == Kind::Run ? s.placements[size_t(qi)].end + 1 : qStart + 1;
         if (windowStart >= length)
             return -1;
     }
 }
 
-bool WildcardPattern::BlockFits(const Block& block, qsizetype p) const
+bool WildcardPattern::BlockFits(const MatchState& s, const Block& block, qsizetype p) const
 {
-    if (p < 0 || p + block.length > qsizetype(text_.size()))
+    if (p < 0 || p + block.length > qsizetype(s.text.size()))
         return false;
     for (qsizetype k = block.firstPiece; k < block.firstPiece + block.pieceCount; ++k) {
         const Piece& piece = pieces_[size_t(k)];
         const qsizetype at = p + piece.offset;
         if (piece.element >= 0) {
-            if (!LiteralAt(elements_[size_t(piece.element)], at))
+            if (!LiteralAt(s, elements_[size_t(piece.element)], at))
                 return false;
-        } else if (NextNonWild(at) < at + piece.count) {
+        } else if (NextNonWild(s, at) < at + piece.count) {
             return false;
         }
     }
     return true;
 }
 
-qsizetype WildcardPattern::LastUsefulFirstStart() const
+qsizetype WildcardPattern::LastUsefulFirstStart(const MatchState& s) const
 {
     // A match holds the blocks in pattern order without overlap. Placing them from the right,
     // each as far right as it fits, gives the latest start any match can give q's block.
-    qsizetype limit = qsizetype(text_.size());
+    qsizetype limit = qsizetype(s.text.size());
     for (qsizetype b = qsizetype(blocks_.size()) - 1; b >= firstBlock_; --b) {
         const Block& block = blocks_[size_t(b)];
         qsizetype p = limit - block.length;
-        while (p >= 0 && !BlockFits(block, p))
+        while (p >= 0 && !BlockFits(s, block, p))
             --p;
         if (p < 0)
             return -1;
@@ -222,117 +299,124 @@ qsizetype WildcardPattern::LastUsefulFirstStart() const
     return limit + firstOffset_;
 }
 
-bool WildcardPattern::Attempt(qsizetype windowStart)
+bool WildcardPattern::Attempt(MatchState& s, qsizetype windowStart) const
 {
-    for (qsizetype k = 0; k < touched_; ++k) {
+    for (qsizetype k = 0; k < s.touched; ++k) {
         const qsizetype i = plan_[size_t(k)];
-        elements_[size_t(i)].state = State::Unplaced;
-        placedBits_[size_t(i / 64)] = 0;
+        s.placements[size_t(i)].state = State::Unplaced;
+        s.placedBits[size_t(i / 64)] = 0;
     }
-    minPlaced_ = qsizetype(elements_.size());
-    maxPlaced_ = -1;
-    touched_ = 0;
+    s.minPlaced = qsizetype(elements_.size());
+    s.maxPlaced = -1;
+    s.touched = 0;
     for (const qint32 i : plan_) {
-        ++touched_;
-        if (!Place(i, windowStart))
+        ++s.touched;
+        if (!Place(s, i, windowStart))
             return false;
     }
     return true;
 }
 
-bool WildcardPattern::Place(qsizetype i, qsizetype windowStart)
+bool WildcardPattern::Place(MatchState& s, qsizetype i, qsizetype windowStart) const
 {
     const qsizetype m = qsizetype(elements_.size());
-    Element& e = elements_[size_t(i)];
-    const qsizetype left = NearestPlacedLeft(i);
-    const qsizetype right = NearestPlacedRight(i);
-    const qsizetype lo = left >= 0 ? elements_[size_t(left)].end + 1 : windowStart;
-    const qsizetype hi = right < m ? elements_[size_t(right)].start : qsizetype(text_.size());
-    const bool leftNeighbourPlaced = i > 0 && elements_[size_t(i - 1)].state == State::Placed;
-    const bool rightNeighbourPlaced = i + 1 < m && elements_[size_t(i + 1)].state == State::Placed;
+    const Element& e = elements_[size_t(i)];
+    Placement& at = s.placements[size_t(i)];
+    const auto placement = [&s](qsizetype k) -> const Placement& { return s.placements[size_t(k)]; };
+    const qsizetype left = NearestPlacedLeft(s, i);
+    const qsizetype right = NearestPlacedRight(s, i);
+    const qsizetype lo = left >= 0 ? placement(left).end + 1 : windowStart;
+    const qsizetype hi = right < m ? placement(right).start : qsizetype(s.text.size());
+    const bool leftNeighbourPlaced = i > 0 && placement(i - 1).state == State::Placed;
+    const bool rightNeighbourPlaced = i + 1 < m && placement(i + 1).state == State::Placed;
 
     if (rightNeighbourPlaced && !leftNeighbourPlaced) {
         // The window start plays no part backward.
-        const qsizetype low = left >= 0 ? elements_[size_t(left)].end : -1;
+        const qsizetype low = left >= 0 ? placement(left).end : -1;
         if (hi >= 1)
-            FitBackward(e, hi - 1, low);
+            FitBackward(s, i, hi - 1, low);
     } else {
-        FitForward(e, lo, hi);
+        FitForward(s, i, lo, hi);
     }
-    if (e.state != State::Placed) {
+    if (at.state != State::Placed) {
         if (e.kind != Kind::Run)
             return false;
-        e.state = State::Empty;
+        at.state = State::Empty;
         return true;
     }
-    MarkPlaced(i);
+    MarkPlaced(s, i);
     // Placed elements never move within an attempt: a gap to a placed neighbour already breaks
     // the end-to-end rule, so the attempt can stop here with the same outcome.
-    if (leftNeighbourPlaced && elements_[size_t(i - 1)].end + 1 != e.start)
+    if (leftNeighbourPlaced && placement(i - 1).end + 1 != at.start)
         return false;
-    if (rightNeighbourPlaced && e.end + 1 != elements_[size_t(i + 1)].start)
+    if (rightNeighbourPlaced && at.end + 1 != placement(i + 1).start)
         return false;
     return true;
 }
 
-void WildcardPattern::FitForward(Element& e, qsizetype lo, qsizetype hi)
+void WildcardPattern::FitForward(MatchState& s, qsizetype i, qsizetype lo, qsizetype hi) const
 {
     if (lo >= hi)
         return;
+    const Element& e = elements_[size_t(i)];
+    Placement& at = s.placements[size_t(i)];
     if (e.kind == Kind::Literal) {
-        const qsizetype p = FirstOccurrence(e, lo);
+        const qsizetype p = FirstOccurrence(s, i, lo);
         if (p >= 0 && p + e.textLength <= hi) {
-            e.state = State::Placed;
-            e.start = p;
-            e.end = p + e.textLength - 1;
+            at.state = State::Placed;
+            at.start = p;
+            at.end = p + e.textLength - 1;
         }
         return;
     }
-    const qsizetype p = NextWild(lo);
+    const qsizetype p = NextWild(s, lo);
     if (p >= hi)
         return;
     const qsizetype maximum = e.kind == Kind::One ? 1 : kRunMaximum;
-    e.state = State::Placed;
-    e.start = p;
-    e.end = std::min({NextNonWild(p), hi, p + maximum}) - 1;
+    at.state = State::Placed;
+    at.start = p;
+    at.end = std::min({NextNonWild(s, p), hi, p + maximum}) - 1;
 }
 
-void WildcardPattern::FitBackward(Element& e, qsizetype p, qsizetype low)
+void WildcardPattern::FitBackward(MatchState& s, qsizetype i, qsizetype p, qsizetype low) const
 {
+    const Element& e = elements_[size_t(i)];
+    Placement& at = s.placements[size_t(i)];
     if (e.kind == Kind::Literal) {
         const qsizetype start = p - e.textLength + 1;
-        if (start > low && start >= 0 && LiteralAt(e, start)) {
-            e.state = State::Placed;
-            e.start = start;
-            e.end = p;
+        if (start > low && start >= 0 && LiteralAt(s, e, start)) {
+            at.state = State::Placed;
+            at.start = start;
+            at.end = p;
         }
         return;
     }
     if (p <= low && low > 0)
         return;
-    if (!InWildcardSet(text_[size_t(p)]))
+    if (!InWildcardSet(s.text[size_t(p)]))
         return;
     const qsizetype maximum = e.kind == Kind::One ? 1 : kRunMaximum;
     // The character at p is always taken, even at low = 0 and p = 0; the rest lie above low.
-    const qsizetype start = std::min(p, std::max({low + 1, qsizetype(0), p - maximum + 1, PrevNonWild(p) + 1}));
-    e.state = State::Placed;
-    e.start = start;
-    e.end = p;
+    const qsizetype start = std::min(p, std::max({low + 1, qsizetype(0), p - maximum + 1, PrevNonWild(s, p) + 1}));
+    at.state = State::Placed;
+    at.start = start;
+    at.end = p;
 }
 
-void WildcardPattern::MarkPlaced(qsizetype i)
+void WildcardPattern::MarkPlaced(MatchState& s, qsizetype i)
 {
-    placedBits_[size_t(i / 64)] |= quint64(1) << (i % 64);
-    minPlaced_ = std::min(minPlaced_, i);
-    maxPlaced_ = std::max(maxPlaced_, i);
+    s.placedBits[size_t(i / 64)] |= quint64(1) << (i % 64);
+    s.minPlaced = std::min(s.minPlaced, i);
+    s.maxPlaced = std::max(s.maxPlaced, i);
 }
 
-qsizetype WildcardPattern::MatchEnd()
+qsizetype WildcardPattern::MatchEnd(MatchState& s) const
 {
     qsizetype previousEnd = -1;
     bool any = false;
     qsizetype covered = 0;
-    for (const Element& e : elements_) {
+    for (size_t i = 0; i < elements_.size(); ++i) {
+        const Placement& e = s.placements[i];
         if (e.state != State::Placed)
             continue;
         if (any && e.start != previousEnd + 1)
@@ -343,53 +427,60 @@ qsizetype WildcardPattern::MatchEnd()
     }
     if (!any)
         return -1;
-    covered_ = covered;
+    s.covered = covered;
     return previousEnd + 1;
 }
 
-qsizetype WildcardPattern::NearestPlacedLeft(qsizetype i) const
+qsizetype WildcardPattern::NearestPlacedLeft(const MatchState& s, qsizetype i)
 {
-    if (minPlaced_ >= i)
+    if (s.minPlaced >= i)
         return -1;
     qsizetype word = (i - 1) / 64;
-    quint64 bits = placedBits_[size_t(word)] & (~quint64(0) >> (63 - (i - 1) % 64));
+    quint64 bits = s.placedBits[size_t(word)] & (~quint64(0) >> (63 - (i - 1) % 64));
     while (bits == 0)
-        bits = placedBits_[size_t(--word)];
+        bits = s.placedBits[size_t(--word)];
     return word * 64 + 63 - std::countl_zero(bits);
 }
 
-qsizetype WildcardPattern::NearestPlacedRight(qsizetype i) const
+qsizetype WildcardPattern::NearestPlacedRight(const MatchState& s, qsizetype i) const
 {
-    if (maxPlaced_ <= i)
+    if (s.maxPlaced <= i)
         return qsizetype(elements_.size());
     qsizetype word = (i + 1) / 64;
-    quint64 bits = placedBits_[size_t(word)] & (~quint64(0) << ((i + 1) % 64));
+    quint64 bits = s.placedBits[size_t(word)] & (~quint64(0) << ((i + 1) % 64));
     while (bits == 0)
-        bits = placedBits_[size_t(++word)];
+        bits = s.placedBits[size_t(++word)];
     return word * 64 + std::countr_zero(bits);
 }
 
-void WildcardPattern::PrepareText(std::u32string_view text)
+void WildcardPattern::PrepareText(MatchState& s, std::u32string_view text) const
 {
-    text_ = text;
-    for (Element& e : elements_) {
-        e.cacheFrom = qsizetype(text.size()) + 1;
-        e.cacheFound = -1;
-    }
+    s.text = text;
+    // The state is the thread's: whatever pattern used it last, this one starts afresh.
+    const size_t m = elements_.size();
+    if (s.placements.size() < m)
+        s.placements.resize(m);
+    for (size_t i = 0; i < m; ++i)
+        s.placements[i] = Placement{State::Unplaced, 0, 0, qsizetype(text.size()) + 1, -1};
+    const size_t words = (m + 63) / 64;
+    if (s.placedBits.size() < words)
+        s.placedBits.resize(words);
+    std::fill_n(s.placedBits.begin(), words, 0);
+    s.touched = 0;
+
     const qsizetype length = qsizetype(text.size());
-    allWild_ = std::all_of(text.begin(), text.end(), InWildcardSet);
-    if (allWild_)
+    s.allWild = std::all_of(text.begin(), text.end(), InWildcardSet);
+    if (s.allWild)
         return;
     // Names rarely hold control characters; when they do, these tables keep each fit O(1).
-    TextTables& tables = SharedTables();
-    if (qsizetype(tables.nextWild.size()) < length + 1) {
-        tables.nextWild.resize(size_t(length + 1));
-        tables.nextNonWild.resize(size_t(length + 1));
-        tables.prevNonWild.resize(size_t(length + 1));
+    if (qsizetype(s.nextWild.size()) < length + 1) {
+        s.nextWild.resize(size_t(length + 1));
+        s.nextNonWild.resize(size_t(length + 1));
+        s.prevNonWild.resize(size_t(length + 1));
     }
-    qsizetype* nextWild = tables.nextWild.data();
-    qsizetype* nextNonWild = tables.nextNonWild.data();
-    qsizetype* prevNonWild = tables.prevNonWild.data();
+    qsizetype* nextWild = s.nextWild.data();
+    qsizetype* nextNonWild = s.nextNonWild.data();
+    qsizetype* prevNonWild = s.prevNonWild.data();
     nextWild[length] = length;
     nextNonWild[length] = length;
     for (qsizetype i = length - 1; i >= 0; --i) {
@@ -403,48 +494,47 @@ void WildcardPattern::PrepareText(std::u32string_view text)
             last = i;
         prevNonWild[i] = last;
     }
-    nextWild_ = nextWild;
-    nextNonWild_ = nextNonWild;
-    prevNonWild_ = prevNonWild;
 }
 
-qsizetype WildcardPattern::NextWild(qsizetype i) const
+qsizetype WildcardPattern::NextWild(const MatchState& s, qsizetype i)
 {
-    return allWild_ ? i : nextWild_[i];
+    return s.allWild ? i : s.nextWild[size_t(i)];
 }
 
-qsizetype WildcardPattern::NextNonWild(qsizetype i) const
+qsizetype WildcardPattern::NextNonWild(const MatchState& s, qsizetype i)
 {
-    return allWild_ ? qsizetype(text_.size()) : nextNonWild_[i];
+    return s.allWild ? qsizetype(s.text.size()) : s.nextNonWild[size_t(i)];
 }
 
-qsizetype WildcardPattern::PrevNonWild(qsizetype i) const
+qsizetype WildcardPattern::PrevNonWild(const MatchState& s, qsizetype i)
 {
-    return allWild_ ? -1 : prevNonWild_[i];
+    return s.allWild ? -1 : s.prevNonWild[size_t(i)];
 }
 
-bool WildcardPattern::LiteralAt(const Element& e, qsizetype p) const
+bool WildcardPattern::LiteralAt(const MatchState& s, const Element& e, qsizetype p) const
 {
-    return text_.substr(size_t(p), size_t(e.textLength))
-        == std::u32string_view(literals_).substr(size_t(e.textOffset), size_t(e.textLength));
+    return s.text.substr(size_t(p), size_t(e.textLength))
+        == literals_.substr(size_t(e.textOffset), size_t(e.textLength));
 }
 
-qsizetype WildcardPattern::FirstOccurrence(Element& e, qsizetype from) const
+qsizetype WildcardPattern::FirstOccurrence(MatchState& s, qsizetype i, qsizetype from) const
 {
+    const Element& e = elements_[size_t(i)];
+    Placement& cache = s.placements[size_t(i)];
     // Later attempts ask again from further right; the answer stands while `from` has not passed it.
-    if (e.cacheFrom <= from && (e.cacheFound < 0 || from <= e.cacheFound))
-        return e.cacheFound;
+    if (cache.cacheFrom <= from && (cache.cacheFound < 0 || from <= cache.cacheFound))
+        return cache.cacheFound;
     const char32_t first = literals_[size_t(e.textOffset)];
-    const qsizetype last = qsizetype(text_.size()) - e.textLength;
+    const qsizetype last = qsizetype(s.text.size()) - e.textLength;
     qsizetype found = -1;
     for (qsizetype p = from; p <= last; ++p) {
-        if (text_[size_t(p)] == first && LiteralAt(e, p)) {
+        if (s.text[size_t(p)] == first && LiteralAt(s, e, p)) {
             found = p;
             break;
         }
     }
-    e.cacheFrom = from;
-    e.cacheFound = found;
+    cache.cacheFrom = from;
+    cache.cacheFound = found;
     return found;
 }
 

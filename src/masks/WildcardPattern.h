@@ -11,6 +11,9 @@
 
 #include <QtGlobal>
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,16 +36,21 @@ public:
     static constexpr qsizetype kRunMaximum = 0x7FFF;
 
     WildcardPattern() = default;
+    WildcardPattern(WildcardPattern&& other) noexcept { *this = std::move(other); }
+    // The pattern moved from is left empty: it finds nothing.
+    WildcardPattern& operator=(WildcardPattern&& other) noexcept;
 
     // Literal characters are folded with FoldCase here; the texts searched are expected folded.
     static WildcardPattern Compile(std::u32string_view pattern);
 
-    // One past the end of the match found, or -1. Keeps the match state for Covered(); not
-    // reentrant. Allocates only when a text with control characters is longer than any such text
-    // the thread searched before.
-    qsizetype Search(std::u32string_view text);
-    // After a Search that returned 0 or more: the number of characters the match covers.
-    qsizetype Covered() const { return covered_; }
+    // One past the end of the match found, or -1. The match state is the thread's, shared by
+    // every pattern (a long mask list keeps only what its patterns are): threads may search one
+    // pattern at once. Allocates only when a text is longer, or a pattern has more elements, than
+    // any the thread searched before.
+    qsizetype Search(std::u32string_view text) const;
+    // After a Search that returned 0 or more, and before the thread's next Search: the number of
+    // characters the match covers.
+    static qsizetype Covered();
 
 private:
     enum class Kind : quint8 { Literal, One, Run };
@@ -50,15 +58,20 @@ private:
 
     struct Element {
         Kind kind = Kind::Literal;
-        State state = State::Unplaced;
         qsizetype textOffset = 0; // literals: into literals_
         qsizetype textLength = 0;
+    };
+    // Where one search put an element.
+    struct Placement {
+        State state = State::Unplaced;
         qsizetype start = 0;
         qsizetype end = 0; // inclusive
         // Literals: the first occurrence at or after cacheFrom (-1: none), valid for one text.
         qsizetype cacheFrom = 0;
         qsizetype cacheFound = -1;
     };
+    struct MatchState;
+    static MatchState& ThreadState();
 
     // A block: a maximal stretch of elements without "*"; a match lays it out on exactly
     // `length` characters. Its pieces are literals and stretches of "?" at fixed offsets.
@@ -73,46 +86,37 @@ private:
         qsizetype count = 0;
     };
 
-    void CompileBlocks();
-    bool BlockFits(const Block& block, qsizetype p) const;
-    qsizetype LastUsefulFirstStart() const;
-    bool Attempt(qsizetype windowStart);
-    bool Place(qsizetype i, qsizetype windowStart);
-    void FitForward(Element& e, qsizetype lo, qsizetype hi);
-    void FitBackward(Element& e, qsizetype p, qsizetype low);
-    void MarkPlaced(qsizetype i);
-    qsizetype MatchEnd();
-    qsizetype NearestPlacedLeft(qsizetype i) const;
-    qsizetype NearestPlacedRight(qsizetype i) const;
+    // The compiled pattern, kept in one block (a mask list may hold a million patterns).
+    struct Parts;
+    void Keep(const Parts& parts);
+    static void CompileBlocks(Parts& parts);
+    bool BlockFits(const MatchState& s, const Block& block, qsizetype p) const;
+    qsizetype LastUsefulFirstStart(const MatchState& s) const;
+    bool Attempt(MatchState& s, qsizetype windowStart) const;
+    bool Place(MatchState& s, qsizetype i, qsizetype windowStart) const;
+    void FitForward(MatchState& s, qsizetype i, qsizetype lo, qsizetype hi) const;
+    void FitBackward(MatchState& s, qsizetype i, qsizetype p, qsizetype low) const;
+    static void MarkPlaced(MatchState& s, qsizetype i);
+    qsizetype MatchEnd(MatchState& s) const;
+    static qsizetype NearestPlacedLeft(const MatchState& s, qsizetype i);
+    qsizetype NearestPlacedRight(const MatchState& s, qsizetype i) const;
 
-    void PrepareText(std::u32string_view text);
-    qsizetype NextWild(qsizetype i) const;
-    qsizetype NextNonWild(qsizetype i) const;
-    qsizetype PrevNonWild(qsizetype i) const;
-    bool LiteralAt(const Element& e, qsizetype p) const;
-    qsizetype FirstOccurrence(Element& e, qsizetype from) const;
+    void PrepareText(MatchState& s, std::u32string_view text) const;
+    static qsizetype NextWild(const MatchState& s, qsizetype i);
+    static qsizetype NextNonWild(const MatchState& s, qsizetype i);
+    static qsizetype PrevNonWild(const MatchState& s, qsizetype i);
+    bool LiteralAt(const MatchState& s, const Element& e, qsizetype p) const;
+    qsizetype FirstOccurrence(MatchState& s, qsizetype i, qsizetype from) const;
 
-    std::vector<Element> elements_;  // pattern order; neighbours are the adjacent indexes
-    std::vector<qint32> plan_;       // element indexes
-    std::u32string literals_;
+    std::unique_ptr<std::byte[]> storage_; // what the views below show
+    std::span<const Element> elements_;    // pattern order; neighbours are the adjacent indexes
+    std::span<const qint32> plan_;         // element indexes
+    std::span<const Block> blocks_;
+    std::span<const Piece> pieces_;
+    std::u32string_view literals_;
     qsizetype minLength_ = 0;        // characters every match needs: literals and "?"s
-    std::vector<Block> blocks_;
-    std::vector<Piece> pieces_;
     qsizetype firstBlock_ = -1;      // the block of the element placed first, unless that is a "*"
     qsizetype firstOffset_ = 0;      // where that element lies in its block
-
-    // Match state of one search.
-    std::u32string_view text_;
-    std::vector<quint64> placedBits_;
-    qsizetype minPlaced_ = 0;
-    qsizetype maxPlaced_ = -1;
-    qsizetype covered_ = 0;
-    qsizetype touched_ = 0;          // plan entries the last attempt went through
-    bool allWild_ = true;
-    // Per-text tables, shared by all patterns of the thread (see PrepareText).
-    const qsizetype* nextWild_ = nullptr;
-    const qsizetype* nextNonWild_ = nullptr;
-    const qsizetype* prevNonWild_ = nullptr;
 };
 
 } // namespace gemmary

@@ -1,10 +1,12 @@
 #include "app/AppTestSupport.h"
 #include "app/CommandActions.h"
 #include "app/LockKeys.h"
+#include "support/ScriptedPrompts.h"
 #include "support/TempTree.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
@@ -237,6 +239,30 @@ TEST(MainFrameSettingsTest, ReadAtStartWrittenAtClose)
     QSettings stored(profile.file(), QSettings::IniFormat);
     EXPECT_EQ(stored.value("Settings/File Mask").toString(), "*.png");
     EXPECT_EQ(stored.value("Settings/Drives").toString(), "/srv/photos;/srv/music");
+}
+
+// A profile folder that cannot be written: closing says so, with the file and the cause, and
+// may try again before the window goes.
+TEST(MainFrameSettingsTest, AProfileThatCannotBeWrittenIsNamedAtClose)
+{
+    TempProfile profile;
+    const QString folder = QFileInfo(profile.file()).path();
+    QFile blocker(folder); // a plain file where the folder would be: not even root can write there
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    test::ScriptedPrompts prompts;
+    prompts.answers = {QMessageBox::Retry, QMessageBox::Close};
+    CMainFrame frame;
+    frame.show();
+    EXPECT_TRUE(frame.close());
+    ASSERT_EQ(prompts.questions.size(), 2u);
+    EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
+    EXPECT_EQ(prompts.questions[0].buttons, QMessageBox::Retry | QMessageBox::Close);
+    EXPECT_EQ(prompts.questions[0].text,
+              QStringLiteral("The settings could not be saved to \"%1\": Not a directory. The paths, masks and "
+                             "filters of this session will be lost.")
+                  .arg(profile.file()));
+    EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(MainFrameTest, BarsToggleFromTheViewMenu)

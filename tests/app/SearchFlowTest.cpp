@@ -126,6 +126,61 @@ TEST_F(SearchFlowTest, FileSearchFillsTheListFromARealTree)
     EXPECT_EQ(Profile().fileMask, QStringLiteral("*.bin"));
 }
 
+// --search: a relative path is searched where it was meant when the program started; a folder
+// the path list cannot hold is refused with a message, and nothing else is searched in its place.
+TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRefusesSemicolons)
+{
+    TempTree tree;
+    tree.file("start/photos/a.jpg", "same");
+    tree.file("start/photos/b.jpg", "same");
+    tree.folder("start/photos;..");
+    tree.file("outside/c.bin", "other");
+    tree.file("outside/d.bin", "other");
+    const QString working = Text(tree.path("start"));
+
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ScriptedPrompts prompts;
+    frame.view()->SearchAtStart(QStringLiteral("photos"), working);
+    EXPECT_EQ(frame.view()->settings().drives, working + QStringLiteral("/photos"));
+    EXPECT_EQ(frame.view()->results().CellText(0, 0), working + QStringLiteral("/photos/a.jpg"));
+    EXPECT_EQ(frame.view()->results().rowCount(), 2);
+    EXPECT_TRUE(prompts.questions.empty());
+
+    // ".." beside "photos" would take in the whole tree, "outside/" with it.
+    frame.view()->SearchAtStart(QStringLiteral("photos;.."), working);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(prompts.questions[0].text.contains(u'"' + working + QStringLiteral("/photos;..\"")))
+        << prompts.questions[0].text.toStdString();
+    EXPECT_EQ(frame.view()->settings().drives, working + QStringLiteral("/photos"));
+    for (int r = 0; r < frame.view()->results().rowCount(); ++r)
+        EXPECT_FALSE(frame.view()->results().CellText(r, 0).contains(QStringLiteral("outside")));
+}
+
+// A relative entry saved in the profile (by hand, or by an older --search) is not searched
+// wherever the program happens to run: the search says why and does not start.
+TEST_F(SearchFlowTest, ARelativeEntryOfTheSavedListIsNotSearched)
+{
+    TempTree tree;
+    tree.file("a.txt", "same");
+    tree.file("b.txt", "same");
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ScriptedPrompts prompts;
+    SearchSettings settings = frame.view()->settings();
+    settings.drives = Text(tree.root()) + QStringLiteral(";.");
+    frame.view()->SetSettings(settings);
+    QSignalSpy started(frame.view(), &CGemmaryView::searchStarted);
+    frame.view()->RunSearch();
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    ASSERT_EQ(prompts.questions.size(), 1u);
+    EXPECT_TRUE(prompts.questions[0].text.startsWith(QStringLiteral("\".\" is not a full path")));
+}
+
 // Holds a real SearchJob at its first message so that the test can close the window then.
 class HeldRunner final : public SearchRunner {
 public:

@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
+#include <QSettings>
 
 #include <gtest/gtest.h>
 
@@ -105,6 +107,8 @@ protected:
             env.insert(QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
         }
         process.setProcessEnvironment(env);
+        if (!workingFolder.isEmpty())
+            process.setWorkingDirectory(workingFolder);
         QStringList words;
         for (const auto& a : args)
             words.append(QString::fromLocal8Bit(a)); // the test's own names are valid UTF-8
@@ -126,6 +130,7 @@ protected:
     QTemporaryDir home;
     TempTree tree;
     std::function<void(QProcessEnvironment&)> adjustEnvironment; // after the test's own settings
+    QString workingFolder; // the program's; empty: the test's
 };
 
 // Where the child's standard output goes in the write-error tests.
@@ -361,6 +366,82 @@ TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
     }
 }
 
+// A bad value saved in the profile is the profile's fault: the message names the file and the key
+// and says how to get past it; no option was given, so no pointer to --help. An option given in
+// its place is used instead.
+TEST_F(SearchCommandTest, BadSavedValuesNameTheProfileAndTheKey)
+{
+    const QString file = home.path() + QStringLiteral("/config/Brellow Software Inc./Gemmary.conf");
+    const auto save = [&](std::initializer_list<std::pair<const char*, qint64>> blocks) {
+        QFile::remove(file);
+        QSettings profile(file, QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Settings/Drives"), QFile::decodeName(tree.root()));
+        for (const auto& [key, value] : blocks) {
+            QByteArray block(8, '\0');
+            qToLittleEndian(value, block.data());
+            profile.setValue(QString::fromUtf8(key), block);
+        }
+    };
+    struct Case {
+        std::initializer_list<std::pair<const char*, qint64>> saved;
+        QList<QByteArray> args;
+        QByteArray message; // empty: the search runs
+    };
+    const QByteArray where = "the profile \"" + file.toUtf8() + "\" holds a bad value: ";
+    const Case cases[] = {
+        {{{"Options/Min Size Filter", -1}},
+         {},
+         where + "\"Min Size Filter\" in [Options] is -1, below 0. Set the filters again in Gemmary (Search, "
+                 "Filter), give --min-size, or run with --no-profile."},
+        {{{"Options/Max Date Filter", -5}}, {}, where + "\"Max Date Filter\" in [Options] is -5, below 0."},
+        {{{"Options/Min Size Filter", 500}, {"Options/Max Size Filter", 100}},
+         {},
+         where + "\"Min Size Filter\" in [Options] (500) is above \"Max Size Filter\" in [Options] (100). Set the "
+                 "filters again in Gemmary (Search, Filter), give --min-size and --max-size, or run with --no-profile."},
+        {{{"Options/Min Size Filter", 500}},
+         {"--max-size", "100"},
+         "\"Min Size Filter\" in [Options] (500) of the profile \"" + file.toUtf8()
+             + "\" is above --max-size (100): give --min-size as well, or run with --no-profile."},
+        {{{"Options/Min Size Filter", -1}}, {"--min-size", "1"}, {}},
+        {{{"Options/Min Size Filter", -1}}, {"--no-profile", tree.root()}, {}},
+    };
+    for (const Case& c : cases) {
+        save(c.saved);
+        const CliRun run = Cli(QList<QByteArray>{"search"} + c.args);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(run.status, 0) << run.err.constData();
+            continue;
+        }
+        EXPECT_EQ(run.status, 2) << c.message.constData();
+        EXPECT_TRUE(run.err.startsWith("gemmary-cli search: " + c.message)) << run.err.constData();
+        EXPECT_FALSE(run.err.contains("--help")) << run.err.constData();
+        EXPECT_TRUE(run.out.isEmpty());
+    }
+}
+
+// The profile is the desktop program's: the command line reads it and never writes it, nor
+// anything beside it.
+TEST_F(SearchCommandTest, TheProfileIsNeverWritten)
+{
+    tree.file("a.txt", "dup");
+    tree.file("b.txt", "dup");
+    const QByteArray text = "[Settings]\nDrives=" + tree.root() + "\nFile%20Mask=*.txt\n";
+    SaveProfile(text);
+    const QString folder = home.path() + QStringLiteral("/config/Brellow Software Inc.");
+    const QDateTime before = QFileInfo(folder + QStringLiteral("/Gemmary.conf")).lastModified();
+    for (const QList<QByteArray>& args : {QList<QByteArray>{"search"}, QList<QByteArray>{"list", "--mask", "*"},
+                                          QList<QByteArray>{"search", "--min-size", "1", "--format", "json"}}) {
+        const CliRun run = Cli(args);
+        EXPECT_EQ(run.status, 0) << run.err.constData();
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Gemmary.conf")});
+    QFile profile(folder + QStringLiteral("/Gemmary.conf"));
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(profile.readAll(), text);
+    EXPECT_EQ(QFileInfo(profile.fileName()).lastModified(), before);
+}
+
 TEST_F(SearchCommandTest, AMessageQuotesTheValueByteForByte)
 {
     QProcess shell;
@@ -387,6 +468,35 @@ TEST_F(SearchCommandTest, FiltersAndMasksNarrowTheSearch)
     const QJsonArray groups = QJsonDocument::fromJson(small.out).object()[QStringLiteral("groups")].toArray();
     ASSERT_EQ(groups.size(), 1);
     EXPECT_EQ(groups[0].toObject()[QStringLiteral("size")].toInteger(), 100);
+}
+
+// A PATH is one entry, never cut at ";" as a saved path list is: "photos;.." is that folder, not
+// "photos" and its parent.
+TEST_F(SearchCommandTest, APathWithSemicolonIsOneFolder)
+{
+    tree.file("start/photos;../x.txt", "x");
+    tree.file("start/photos/y.txt", "y");
+    tree.file("outside/z.txt", "z");
+    workingFolder = QFile::decodeName(tree.path("start"));
+    const CliRun relative = Cli({"list", "--no-profile", "photos;.."});
+    ASSERT_EQ(relative.status, 0) << relative.err.constData();
+    EXPECT_EQ(relative.out, "photos;../x.txt\n");
+    const CliRun absolute = Cli({"list", "--no-profile", tree.path("start/photos;..")});
+    EXPECT_EQ(absolute.out, tree.path("start/photos;../x.txt") + "\n");
+}
+
+// A folder reached through a symlinked folder before its own place in the walk: the rows name
+// where the files are, on any number of threads.
+TEST_F(SearchCommandTest, RowsNameTheRealFolderNotTheLinkMetFirst)
+{
+    const QByteArray a = tree.file("Photos/a.jpg", "same");
+    const QByteArray b = tree.file("Photos/2019/b.jpg", "same");
+    tree.symlink("../Photos", "Desktop/Photos link");
+    for (const char* threads : {"1", "8"}) {
+        const CliRun run = Cli({"search", "--no-profile", "--threads", threads, tree.root()});
+        ASSERT_EQ(run.status, 0) << run.err.constData();
+        EXPECT_TRUE(run.out.startsWith(a + "\n" + b + "\n\n")) << threads << ": " << run.out.constData();
+    }
 }
 
 // The walk on many threads lists the same files in the same order as on one.

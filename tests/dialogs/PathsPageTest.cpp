@@ -128,6 +128,38 @@ TEST(PathsPageTest, OnlyAnExistingFolderIsTaken)
     EXPECT_EQ(prompts.folderRequests.size(), 2u);
 }
 
+// The path list is one text cut at ";", and a relative path means whatever folder the program
+// runs in: such a choice is refused with the reason, and the rows stay as they were.
+TEST(PathsPageTest, AFolderWithSemicolonAndARelativePathAreRefusedWithTheReason)
+{
+    TempTree tree;
+    const QString widening = Text(tree.folder("photos;.."));
+    tree.folder("photos");
+    ScriptedPrompts prompts;
+    CPathsPage page(QStringLiteral("/a/"), {});
+    page.show();
+    prompts.folders = {widening, QStringLiteral("photos"), widening + QStringLiteral("/"), QStringLiteral("./x")};
+    page.OnAdd();
+    page.OnAdd();
+    page.OnEdit();
+    page.OnEdit();
+    EXPECT_EQ(page.rows(), QStringList{QStringLiteral("/a/")});
+    EXPECT_EQ(page.pathListText(), QStringLiteral("/a/"));
+    ASSERT_EQ(prompts.questions.size(), 4u);
+    for (const auto& question : prompts.questions) {
+        EXPECT_EQ(question.icon, QMessageBox::Warning);
+        EXPECT_EQ(question.buttons, QMessageBox::Ok);
+    }
+    for (const int i : {0, 2}) {
+        const QString& text = prompts.questions[size_t(i)].text;
+        EXPECT_TRUE(text.contains(u'"' + widening)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\";\" separates the entries"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Rename the folder"))) << text.toStdString();
+    }
+    EXPECT_TRUE(prompts.questions[1].text.startsWith(QStringLiteral("\"photos\" is not a full path")));
+    EXPECT_TRUE(prompts.questions[3].text.startsWith(QStringLiteral("\"./x\" is not a full path")));
+}
+
 TEST(PathsPageTest, EditReplacesTheSelectedRowAndCancelKeepsIt)
 {
     TempTree tree;

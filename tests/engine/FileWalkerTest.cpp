@@ -21,6 +21,7 @@
 #include <optional>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace gemmary {
 namespace {
@@ -170,9 +171,69 @@ TEST_F(FileWalkerTest, SymlinkToFolderIsFollowedOnce)
 {
     Build({"tree/", "other/", "other/o=1", "tree/real/", "tree/real/r=1", "tree/alias->real", "tree/out->../other"});
     Walk({At("tree")});
-    // "alias" comes before "real" by name, so the folder is reached through it first.
-    EXPECT_THAT(Found(), ElementsAre("tree/alias/r", "tree/out/o"));
+    // "alias" comes before "real" by name: the file keeps its place in the walk, with the real path.
+    EXPECT_THAT(Found(), ElementsAre("tree/real/r", "tree/out/o"));
 }
+
+struct RealPathCase {
+    const char* name;
+    std::vector<const char*> lines;
+    QList<QByteArray> roots; // below the temporary folder; "" is the folder itself
+    QList<QByteArray> found;
+};
+
+void PrintTo(const RealPathCase& c, std::ostream* os) { *os << c.name; }
+
+class FileWalkerRealPathTest : public FileWalkerTest, public ::testing::WithParamInterface<RealPathCase> {};
+
+// A file reached by several paths keeps the one without a symlinked folder in it, whichever the
+// walk meets first; only when every path has one does the first met stay.
+TEST_P(FileWalkerRealPathTest, KeepsThePathWithoutSymlinkedFolders)
+{
+    const RealPathCase& c = GetParam();
+    for (const char* line : c.lines)
+        BuildLine(line);
+    QList<QByteArray> paths;
+    for (const QByteArray& root : c.roots)
+        paths.append(root.isEmpty() ? Root() : At(root));
+    Walk(paths);
+    EXPECT_EQ(Found(), c.found);
+}
+
+const std::vector<const char*> kPhotos = {"Photos/", "Photos/a.jpg=1", "Photos/2019/", "Photos/2019/b.jpg=2"};
+
+std::vector<const char*> PhotosWith(std::initializer_list<const char*> more)
+{
+    std::vector<const char*> lines = kPhotos;
+    lines.insert(lines.end(), more);
+    return lines;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , FileWalkerRealPathTest,
+    ::testing::Values(
+        RealPathCase{"LinkMetFirst",
+                     PhotosWith({"Desktop/", "Desktop/Photos link->../Photos"}),
+                     {""},
+                     {"Photos/a.jpg", "Photos/2019/b.jpg"}},
+        RealPathCase{"LinkMetLast", PhotosWith({"Zoo->Photos"}), {""}, {"Photos/a.jpg", "Photos/2019/b.jpg"}},
+        RealPathCase{"LinkToASubfolderMetFirst",
+                     PhotosWith({"Desktop/", "Desktop/year->../Photos/2019"}),
+                     {""},
+                     {"Photos/2019/b.jpg", "Photos/a.jpg"}},
+        RealPathCase{"OverlappingRoots",
+                     PhotosWith({"Desktop/", "Desktop/Photos link->../Photos"}),
+                     {"Desktop", "Photos"},
+                     {"Photos/a.jpg", "Photos/2019/b.jpg"}},
+        RealPathCase{"RootThroughALink",
+                     PhotosWith({"Desktop/", "Desktop/Photos link->../Photos"}),
+                     {"Desktop/Photos link/2019", "Photos"},
+                     {"Photos/2019/b.jpg", "Photos/a.jpg"}},
+        RealPathCase{"EveryPathThroughALink",
+                     PhotosWith({"a/", "a/one->../Photos", "b/", "b/two->../Photos"}),
+                     {"b", "a"},
+                     {"b/two/a.jpg", "b/two/2019/b.jpg"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileWalkerTest, SymlinkToFileAndFifoAreNotListed)
 {
@@ -558,7 +619,14 @@ TEST_F(FileWalkerTest, ParallelWalkCancelledMidwayKeepsAStartOfTheSerialWalk)
         const WalkOutcome cut = WalkOn(8, {Root()}, "*", {}, cancel);
         canceller.join();
         ASSERT_LE(cut.rows.size(), whole.rows.size());
-        EXPECT_TRUE(std::equal(cut.rows.begin(), cut.rows.end(), whole.rows.begin()));
+        // A file met through t3/m2/back whose own folder the cut walk did not reach keeps the
+        // path it was met by; the whole walk gives it the real one.
+        for (std::size_t i = 0; i < cut.rows.size(); ++i) {
+            WalkOutcome::Row row = cut.rows[i];
+            if (std::get<0>(row) != std::get<0>(whole.rows[i]) && std::get<0>(row).contains("/t3/m2/back/"))
+                std::get<0>(row) = std::get<0>(whole.rows[i]);
+            ASSERT_EQ(row, whole.rows[i]) << i;
+        }
         EXPECT_LE(cut.foldersVisited, whole.foldersVisited);
     }
     // A cancel from the first progress message: the root is entered, nothing is kept.

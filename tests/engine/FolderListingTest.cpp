@@ -30,7 +30,8 @@ protected:
     }
     FolderListing List(const QByteArray& folder, const QByteArray& mask = "*", const MountTable& mounts = {})
     {
-        FolderLister lister(mask, filter_, mounts, cancel_, descriptors_);
+        RootMasks masks(mask);
+        FolderLister lister(masks, filter_, mounts, cancel_, descriptors_);
         lister.UseRoot(1, QFile::encodeName(dir_.path()));
         FolderListing listing;
         lister.List(folder, listing);

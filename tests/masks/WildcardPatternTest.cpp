@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <ostream>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace gemmary {
 namespace {
@@ -116,6 +118,56 @@ TEST(WildcardPattern, KeepsNoStateFromOneTextToTheNext)
     EXPECT_EQ(pattern.Search(U"\x01" "BX"), 3);
     EXPECT_EQ(pattern.Covered(), 3);
     EXPECT_EQ(pattern.Search(U"BXBX"), 2);
+}
+
+// A mask list compiles its patterns once and searches them from every thread of the walk, each
+// thread keeping one match state for all of them: patterns taking turns, on several threads at
+// once, answer as each would alone.
+TEST(WildcardPattern, PatternsSharedByThreadsAndTakingTurnsAnswerAsAlone)
+{
+    const std::u32string alphabet = U"AB.??**";
+    std::mt19937 random(20261218);
+    std::vector<std::u32string> texts;
+    std::vector<WildcardPattern> patterns;
+    std::vector<std::u32string> written;
+    for (int i = 0; i < 40; ++i) {
+        std::u32string pattern(size_t(1 + random() % (i % 2 ? 4 : 70)), U' '); // few and many elements
+        for (char32_t& c : pattern)
+            c = alphabet[random() % alphabet.size()];
+        written.push_back(pattern);
+        patterns.push_back(WildcardPattern::Compile(pattern));
+    }
+    for (int i = 0; i < 60; ++i) {
+        std::u32string text(size_t(random() % 90), U' ');
+        for (char32_t& c : text)
+            c = U"AB.\n"[random() % 4];
+        texts.push_back(text);
+    }
+    std::vector<std::pair<qsizetype, qsizetype>> expected;
+    for (const std::u32string& text : texts)
+        for (const std::u32string& pattern : written) {
+            reference::PlainWildcardSearch plain(pattern);
+            const qsizetype end = plain.Search(text);
+            expected.emplace_back(end, end >= 0 ? plain.Covered() : 0);
+        }
+
+    std::vector<std::vector<std::pair<qsizetype, qsizetype>>> found(4);
+    std::vector<std::thread> threads;
+    for (auto& answers : found)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 5; ++round) {
+                answers.clear();
+                for (const std::u32string& text : texts)
+                    for (const WildcardPattern& pattern : patterns) {
+                        const qsizetype end = pattern.Search(text);
+                        answers.emplace_back(end, end >= 0 ? WildcardPattern::Covered() : 0);
+                    }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const auto& answers : found)
+        EXPECT_EQ(answers, expected);
 }
 
 // The search must answer exactly as the step-by-step transcription over many small cases: the
