@@ -50,7 +50,7 @@ DeleteTarget TargetOf(const QByteArray& path)
         std::abort();
     return {path, FileId{quint64(st.st_dev), quint64(st.st_ino)}, FileSize{st.st_size},
             UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)),
-            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec), FileId{}};
 }
 
 // A tree of pairs: kept/<folder>/<n> stays, going/<folder>/<n> goes, same contents.

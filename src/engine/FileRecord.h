@@ -92,6 +92,8 @@ public:
     QByteArray path() const;
     ListedFile listed() const { return ListedFile{path(), size, id}; }
     QByteArrayView folder() const { return folder_.folder(); }
+    // The identity of the folder the walk listed this file in; zero when not known.
+    FileId folderId() const { return folder_.folderId(); }
     QByteArrayView name() const { return QByteArrayView(folder_.nameAt(nameOffset_), nameLength_); }
 
     // The attribute word; only the bits of Attr exist on this platform, so a byte holds them.

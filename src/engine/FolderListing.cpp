@@ -132,7 +132,7 @@ void FolderLister::List(const QByteArray& folderAsGiven, FolderListing& out)
     std::sort(order_.begin(), order_.end(), [this](const Name& a, const Name& b) { return NameAt(a) < NameAt(b); });
 
     // One shared text holds the folder and every name listed in it; records point into it.
-    text_ = FolderText::Make(QByteArrayView(folder), QByteArrayView(names_.data(), qsizetype(names_.size())));
+    text_ = FolderText::Make(QByteArrayView(folder), QByteArrayView(names_.data(), qsizetype(names_.size())), out.id);
     fullPath_.resize(0);
     fullPath_.append(folder);
     // One allocation each, not one per doubling: a walk lists tens of thousands of folders.

@@ -9,7 +9,7 @@ namespace gemmary {
 
 DeleteTarget DeleteTarget::Of(const FileRecord& record)
 {
-    return {record.path(), record.id, record.size, record.writeTime, record.changeTime};
+    return {record.path(), record.id, record.size, record.writeTime, record.changeTime, record.folderId()};
 }
 
 qint64 DeletionPlan::byteCount() const

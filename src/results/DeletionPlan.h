@@ -21,6 +21,7 @@ struct DeleteTarget {
     FileSize size;
     FileTime writeTime;  // local time, as the record keeps it
     FileTime changeTime; // UTC
+    FileId folderId;     // the folder the search listed it in; zero when not known
 
     static DeleteTarget Of(const FileRecord& record);
 };

@@ -54,10 +54,13 @@ Found Examine(int folderFd, const QByteArray& name, const DeleteTarget& target, 
         const int error = errno;
         if (error == ENOENT)
             return Found::Gone;
-        reason = error == ENOTDIR || error == ELOOP
-                     ? QStringLiteral("a folder on its path is a symbolic link or no folder now (%1)")
-                           .arg(ErrorText(error))
-                     : ErrorText(error);
+        if (error == kNotTheListedFolder)
+            reason = QStringLiteral("its folder is no longer the folder the search listed");
+        else if (error == ENOTDIR || error == ELOOP)
+            reason = QStringLiteral("a folder on its path is a symbolic link or no folder now (%1)")
+                         .arg(ErrorText(error));
+        else
+            reason = ErrorText(error);
         return Found::Failed;
     }
     reason = Difference(st, target);
@@ -157,7 +160,7 @@ bool Run::FindCopy(const DeletionGroup& group)
         Copy copy;
         copy.target = &target;
         copy.name = NameOf(target.path);
-        copy.folder = copyFolders_.FolderOf(target.path);
+        copy.folder = copyFolders_.FolderOf(target.path, target.folderId);
         QString reason;
         const Found found = Examine(copy.folder, copy.name, target, copy.st, reason);
         if (found == Found::Same) {
@@ -208,7 +211,7 @@ DeleteOutcome Run::Compare(int fd, const DeleteTarget& target, QString& reason)
 void Run::Remove(const DeleteTarget& target, DeleteResult& result)
 {
     const QByteArray name = NameOf(target.path);
-    const int folder = folders_.FolderOf(target.path);
+    const int folder = folders_.FolderOf(target.path, target.folderId);
     struct stat st {};
     switch (Examine(folder, name, target, st, result.reason)) {
     case Found::Gone:
@@ -300,7 +303,8 @@ bool Run::Group(const DeletionGroup& group, DeleteResult* results)
 bool IsUnchanged(const DeleteTarget& target, QString* reason)
 {
     const QByteArray name = NameOf(target.path);
-    const UniqueFd folder = OpenFolderWithoutLinks(QByteArrayView(target.path).first(target.path.lastIndexOf('/') + 1));
+    const QByteArrayView folderPath = QByteArrayView(target.path).first(target.path.lastIndexOf('/') + 1);
+    const UniqueFd folder = OpenListedFolder(folderPath, target.folderId);
     struct stat st {};
     QString why;
     const Found found = Examine(folder.get(), name, target, st, why);

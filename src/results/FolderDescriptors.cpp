@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -65,16 +66,43 @@ UniqueFd OpenFolderWithoutLinks(QByteArrayView folder, FolderResolve how)
     return OpenStepByStep(folder);
 }
 
-int FolderCache::FolderOf(QByteArrayView path)
+UniqueFd OpenListedFolder(QByteArrayView folder, FileId listed, FolderResolve how)
+{
+    const auto identity = [](int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? FileId{quint64(st.st_dev), quint64(st.st_ino)} : FileId{};
+    };
+    const bool known = listed != FileId{};
+    UniqueFd fd = OpenFolderWithoutLinks(folder, how);
+    if (!fd.isValid()) {
+        if (!known || (errno != ELOOP && errno != ENOTDIR))
+            return fd;
+        const int error = errno;
+        const QByteArray path = folder.toByteArray();
+        UniqueFd through(RetryOnEintr([&] { return ::open(path.constData(), kFolderFlags & ~O_NOFOLLOW); }));
+        if (through.isValid() && identity(through.get()) == listed)
+            return through;
+        errno = error;
+        return UniqueFd();
+    }
+    if (known && identity(fd.get()) != listed) {
+        errno = kNotTheListedFolder;
+        return UniqueFd();
+    }
+    return fd;
+}
+
+int FolderCache::FolderOf(QByteArrayView path, FileId listed)
 {
     const QByteArrayView folder = path.first(path.lastIndexOf('/') + 1);
     if (folder.isEmpty()) {
         errno = EINVAL;
         return -1;
     }
-    if (folder != QByteArrayView(folder_)) {
+    if (folder != QByteArrayView(folder_) || listed != listed_) {
         folder_ = folder.toByteArray();
-        fd_ = OpenFolderWithoutLinks(folder);
+        listed_ = listed;
+        fd_ = OpenListedFolder(folder, listed);
         error_ = fd_.isValid() ? 0 : errno;
     }
     errno = error_;
@@ -84,6 +112,7 @@ int FolderCache::FolderOf(QByteArrayView path)
 void FolderCache::Clear()
 {
     folder_.clear();
+    listed_ = {};
     fd_.reset();
     error_ = 0;
 }

@@ -3,6 +3,7 @@
 // swapped for a link while files are being removed is refused, never entered. What is then done to
 // a file is done through the folder's descriptor, by the file's name in it.
 
+#include "engine/FileTypes.h"
 #include "engine/Posix.h"
 
 #include <QByteArray>
@@ -20,16 +21,26 @@ enum class FolderResolve : quint8 {
 // symbolic link or no folder.
 UniqueFd OpenFolderWithoutLinks(QByteArrayView folder, FolderResolve how = FolderResolve::OneCall);
 
+// What errno says when a folder is there but is not the folder the search listed.
+inline constexpr int kNotTheListedFolder = ESTALE;
+
+// Opens the absolute `folder` as OpenFolderWithoutLinks does, and makes sure it is the folder the
+// search listed when `listed` is known. A folder the search itself reached through a symbolic link
+// (a root below a linked /home, a linked folder it walked into) is opened through the link too,
+// but only when it is that very folder: a folder swapped for a link to another is still refused.
+UniqueFd OpenListedFolder(QByteArrayView folder, FileId listed, FolderResolve how = FolderResolve::OneCall);
+
 // Keeps the last folder opened, so that consecutive files of one folder share its descriptor.
 class FolderCache {
 public:
-    // The descriptor of the folder part of `path` (up to its last "/"), or -1 with errno set. It
-    // stays valid until the next call.
-    int FolderOf(QByteArrayView path);
+    // The descriptor of the folder part of `path` (up to its last "/"), opened by
+    // OpenListedFolder, or -1 with errno set. It stays valid until the next call.
+    int FolderOf(QByteArrayView path, FileId listed = {});
     void Clear();
 
 private:
     QByteArray folder_;
+    FileId listed_;
     UniqueFd fd_;
     int error_ = 0;
 };

@@ -75,8 +75,10 @@ TEST_F(FolderListingTest, EntriesComeInNameOrderWithTheKeptFilesMadeIntoRecords)
         EXPECT_EQ(file.changeTime, FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec))
             << file.path().constData();
     }
-    // One folder text for the records of one listing.
+    // One folder text for the records of one listing, with the folder's identity, which a delete
+    // checks before it enters the folder through a link.
     EXPECT_EQ(listing.files[0].folder().constData(), listing.files[1].folder().constData());
+    EXPECT_EQ(listing.files[0].folderId(), listing.id);
 
     struct stat st {};
     ASSERT_EQ(::stat(At("").constData(), &st), 0);

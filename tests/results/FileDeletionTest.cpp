@@ -30,7 +30,7 @@ DeleteTarget TargetOf(const QByteArray& path)
     EXPECT_EQ(::lstat(path.constData(), &st), 0) << path.constData();
     return {path, FileId{quint64(st.st_dev), quint64(st.st_ino)}, FileSize{st.st_size},
             UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)),
-            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec)};
+            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec), FileId{}};
 }
 
 std::vector<DeleteTarget> TargetsOf(std::initializer_list<QByteArray> paths)
@@ -375,6 +375,57 @@ TEST_P(EitherMode, AFolderSwappedForALinkIsNeverFollowed)
     EXPECT_EQ(results[0].outcome, DeleteOutcome::Deleted);
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(Exists(tree.path("victim/f" + QByteArray::number(i)))) << i;
+    EXPECT_TRUE(Exists(kept));
+}
+
+// The file as a search that listed it in `folder` would have found it now.
+DeleteTarget ListedIn(const QByteArray& folder, const QByteArray& path)
+{
+    DeleteTarget target = TargetOf(path);
+    struct stat st {};
+    EXPECT_EQ(::stat(folder.constData(), &st), 0) << folder.constData();
+    target.folderId = FileId{quint64(st.st_dev), quint64(st.st_ino)};
+    return target;
+}
+
+// A search root reached through a link (a home below a linked /home): its files are deleted
+// through the link while it leads to the folder the search listed, and never once it leads
+// elsewhere, nor when another real folder took the listed one's place.
+TEST_P(EitherMode, AFolderTheSearchReachedThroughALinkIsUsedOnlyWhileItIsThatFolder)
+{
+    const QByteArray kept = tree.file("kept", "same");
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray name = "f" + QByteArray::number(i);
+        tree.file("real/" + name, "same");
+        tree.hardlink("real/" + name, "victim/" + name);
+    }
+    tree.symlink("real", "L");
+    const QByteArray real = tree.path("real");
+    const auto deleteOne = [&](const char* name) {
+        return Delete(OneGroup({ListedIn(real, tree.path("L/") + name)}, TargetsOf({kept})), GetParam())[0];
+    };
+
+    const DeleteResult throughTheLink = deleteOne("f0");
+    EXPECT_EQ(throughTheLink.outcome, DeleteOutcome::Deleted) << throughTheLink.reason.toStdString();
+    EXPECT_FALSE(Exists(tree.path("real/f0")));
+
+    // The target is taken while the link still leads to the listed folder; then the link moves.
+    const DeleteTarget f1 = ListedIn(real, tree.path("L/f1"));
+    ASSERT_EQ(::unlink(tree.path("L").constData()), 0);
+    tree.symlink("victim", "L");
+    const DeleteResult elsewhere = Delete(OneGroup({f1}, TargetsOf({kept})), GetParam())[0];
+    EXPECT_EQ(elsewhere.outcome, DeleteOutcome::Failed);
+    EXPECT_TRUE(elsewhere.reason.contains("symbolic link")) << elsewhere.reason.toStdString();
+
+    const DeleteTarget f2 = ListedIn(real, tree.path("L/f2"));
+    ASSERT_EQ(::unlink(tree.path("L").constData()), 0);
+    ASSERT_EQ(::rename(tree.path("victim").constData(), tree.path("L").constData()), 0);
+    const DeleteResult replaced = Delete(OneGroup({f2}, TargetsOf({kept})), GetParam())[0];
+    EXPECT_EQ(replaced.outcome, DeleteOutcome::Failed);
+    EXPECT_EQ(replaced.reason, "its folder is no longer the folder the search listed");
+
+    for (const char* left : {"real/f1", "real/f2", "L/f1", "L/f2"})
+        EXPECT_TRUE(Exists(tree.path(left))) << left;
     EXPECT_TRUE(Exists(kept));
 }
 
