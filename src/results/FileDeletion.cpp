@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -83,6 +84,43 @@ UniqueFd OpenSame(int folderFd, const QByteArray& name, const struct stat& expec
         return UniqueFd();
     }
     return fd;
+}
+
+// Removes the entry `name` of `folder` only while it is the file `checked` describes. It is first
+// renamed aside in its own folder, so that a file put in its place after the last check (an
+// editor saving by rename) is put back, never removed.
+DeleteOutcome UnlinkChecked(int folder, const QByteArray& name, const struct stat& checked, QString& reason)
+{
+    static std::atomic<quint64> serial{0};
+    const QByteArray aside = ".gemmary-deleting-" + QByteArray::number(::getpid()) + '-' +
+                             QByteArray::number(serial.fetch_add(1, std::memory_order_relaxed));
+    if (::renameat2(folder, name.constData(), folder, aside.constData(), RENAME_NOREPLACE) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return DeleteOutcome::AlreadyGone;
+        if (error != EINVAL && error != ENOSYS) {
+            reason = ErrorText(error);
+            return DeleteOutcome::Failed;
+        }
+        // A file system without that flag: the last check stands.
+        if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT)
+            return DeleteOutcome::Deleted;
+        reason = ErrorText(errno);
+        return DeleteOutcome::Failed;
+    }
+    struct stat now {};
+    const bool same = ::fstatat(folder, aside.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      now.st_dev == checked.st_dev && now.st_ino == checked.st_ino;
+    if (same && ::unlinkat(folder, aside.constData(), 0) == 0)
+        return DeleteOutcome::Deleted;
+    const int error = errno;
+    if (::renameat2(folder, aside.constData(), folder, name.constData(), RENAME_NOREPLACE) != 0)
+        reason = QStringLiteral("it was left as %1 beside its place: %2").arg(DisplayPath(aside), ErrorText(errno));
+    else if (same)
+        reason = ErrorText(error);
+    else
+        reason = QStringLiteral("another file took its place just before it was deleted");
+    return same ? DeleteOutcome::Failed : DeleteOutcome::Changed;
 }
 
 // A file of the group that stays, checked as the search found it, through its folder's descriptor
@@ -257,16 +295,15 @@ void Run::Remove(const DeleteTarget& target, DeleteResult& result)
             return;
         }
     }
+    if (options_.beforeRemoval)
+        options_.beforeRemoval(target.path);
     if (trash_) {
         const QString refused = trash_->Move(folder, name, target.path, st);
         result.outcome = refused.isEmpty() ? DeleteOutcome::Deleted : DeleteOutcome::Failed;
         if (!refused.isEmpty())
             result.reason = QStringLiteral("no trash could take it (%1)").arg(refused);
-    } else if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT) {
-        result.outcome = DeleteOutcome::Deleted;
     } else {
-        result.outcome = DeleteOutcome::Failed;
-        result.reason = ErrorText(errno);
+        result.outcome = UnlinkChecked(folder, name, st, result.reason);
     }
     if (result.isGone())
         result.reason.clear();

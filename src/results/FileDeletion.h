@@ -22,6 +22,9 @@ struct DeleteOptions {
     DeleteMode mode = DeleteMode::Trash;
     // Compare each file with a copy that stays right before it goes.
     bool compareContents = true;
+    // For tests: called with a file's path after its last check, right before it is moved or
+    // removed.
+    std::function<void(const QByteArray& path)> beforeRemoval = {};
 };
 
 enum class DeleteOutcome : quint8 {

@@ -21,8 +21,9 @@ enum class FolderResolve : quint8 {
 // symbolic link or no folder.
 UniqueFd OpenFolderWithoutLinks(QByteArrayView folder, FolderResolve how = FolderResolve::OneCall);
 
-// What errno says when a folder is there but is not the folder the search listed.
-inline constexpr int kNotTheListedFolder = ESTALE;
+// What errno says when a folder is there but is not the folder the search listed: a value no
+// system call gives, so that it is never taken for a real error.
+inline constexpr int kNotTheListedFolder = 0x10000;
 
 // Opens the absolute `folder` as OpenFolderWithoutLinks does, and makes sure it is the folder the
 // search listed when `listed` is known. A folder the search itself reached through a symbolic link

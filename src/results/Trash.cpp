@@ -1,5 +1,7 @@
 #include "results/Trash.h"
 
+#include "engine/DisplayPath.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStringList>
@@ -18,7 +20,7 @@ namespace gemmary {
 namespace {
 
 QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-QString Shown(const QByteArray& path) { return QFile::decodeName(path); }
+QString Shown(const QByteArray& path) { return DisplayPath(path); }
 
 // A descriptor closed with its owner.
 class Fd {
@@ -277,12 +279,17 @@ void Trash::State::SetUpHome()
     Fd data(::open(dataHome.constData(), kFolderFlags));
     auto trash = std::make_unique<TrashFolders>();
     Fd trashFd;
+    // The home trash too must be the user's own: a program run for another account with this
+    // HOME would otherwise move that account's files where this user can read them.
+    FolderRules rules;
+    rules.ownedByUser = true;
+    rules.uid = uid;
     if (!data.valid())
         home.error = QStringLiteral("the trash cannot be made in %1: %2").arg(Shown(dataHome), ErrorText(errno));
     else
-        home.error = OpenTrashFolder(data.get(), "Trash", where, {}, &trashFd);
+        home.error = OpenTrashFolder(data.get(), "Trash", where, rules, &trashFd);
     if (home.error.isEmpty())
-        home.error = OpenFilesAndInfo(trashFd.get(), where, {}, trash.get());
+        home.error = OpenFilesAndInfo(trashFd.get(), where, rules, trash.get());
     struct stat st {};
     if (home.error.isEmpty()) {
         if (::fstat(trash->files.get(), &st) == 0) {
@@ -434,6 +441,29 @@ Trash::Trash(QByteArray dataHome, uid_t uid, QByteArray mountInfo) : state_(std:
 
 Trash::~Trash() = default;
 
+// The entry moved is the file the caller checked, or another put in its place after that check
+// (an editor saving by rename): that one goes back where it was, with no record left behind.
+static QString CheckMoved(const TrashFolders& trash, const QByteArray& inTrash, const QByteArray& recordName,
+                          int folderFd, const QByteArray& name, const struct stat& entry)
+{
+    struct stat moved {};
+    if (::fstatat(trash.files.get(), inTrash.constData(), &moved, AT_SYMLINK_NOFOLLOW) == 0 &&
+        moved.st_dev == entry.st_dev && moved.st_ino == entry.st_ino)
+        return {};
+    int back = ::renameat2(trash.files.get(), inTrash.constData(), folderFd, name.constData(), RENAME_NOREPLACE);
+    if (back != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        struct stat taken {};
+        back = ::fstatat(folderFd, name.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0
+                   ? -1
+                   : ::renameat(trash.files.get(), inTrash.constData(), folderFd, name.constData());
+    }
+    if (back != 0)
+        return QStringLiteral("another file took its place just before it was moved; that file is in %1")
+            .arg(Shown(Joined(Joined(trash.where, "files"), inTrash)));
+    ::unlinkat(trash.info.get(), recordName.constData(), 0);
+    return QStringLiteral("another file took its place just before it was moved, and was put back");
+}
+
 QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path, const struct stat& entry)
 {
     if (name.isEmpty() || name.contains('/') || name == "." || name == ".." || !path.startsWith('/'))
@@ -474,13 +504,15 @@ QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path
         int moved = -1;
         if (trash->noReplaceWorks)
             moved = ::renameat2(folderFd, name.constData(), trash->files.get(), inTrash.constData(), RENAME_NOREPLACE);
-        if (!trash->noReplaceWorks || (moved != 0 && errno == EINVAL)) {
+        if (!trash->noReplaceWorks || (moved != 0 && (errno == EINVAL || errno == ENOSYS))) {
             // A file system without that flag: look first. Only the user (or root) writes in
             // their trash, so nothing comes between the look and the rename.
             struct stat taken {};
-            if (::fstatat(trash->files.get(), inTrash.constData(), &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+            const int looked = ::fstatat(trash->files.get(), inTrash.constData(), &taken, AT_SYMLINK_NOFOLLOW);
+            if (looked == 0 || errno != ENOENT) {
+                if (looked == 0)
+                    errno = EEXIST;
                 moved = -1;
-                errno = EEXIST;
             } else {
                 moved = ::renameat(folderFd, name.constData(), trash->files.get(), inTrash.constData());
                 if (moved == 0)
@@ -490,7 +522,7 @@ QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path
         if (moved == 0) {
             if (number > 1)
                 trash->nextNumber[name] = number + 1;
-            return {};
+            return CheckMoved(*trash, inTrash, recordName, folderFd, name, entry);
         }
         error = errno;
         ::unlinkat(trash->info.get(), recordName.constData(), 0);

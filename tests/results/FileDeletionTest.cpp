@@ -429,6 +429,28 @@ TEST_P(EitherMode, AFolderTheSearchReachedThroughALinkIsUsedOnlyWhileItIsThatFol
     EXPECT_TRUE(Exists(kept));
 }
 
+// A file renamed over the selected one after its last check (an editor saving) is never the one
+// that goes: it is put back, with its new contents, and nothing else is left beside it.
+TEST_P(EitherMode, AFileSavedOverTheSelectedOneAtTheLastMomentStays)
+{
+    const QByteArray kept = tree.file("kept", "same");
+    const QByteArray copy = tree.file("work/copy", "same");
+    DeleteOptions options{GetParam()};
+    options.beforeRemoval = [&](const QByteArray& path) {
+        const QByteArray saved = tree.file("work/copy.saving", "edited");
+        ASSERT_EQ(::rename(saved.constData(), path.constData()), 0);
+    };
+    std::atomic<bool> cancel = false;
+    const auto results = DeleteFiles(OneGroup(TargetsOf({copy}), TargetsOf({kept})), options, cancel);
+    EXPECT_FALSE(results[0].isGone());
+    EXPECT_TRUE(results[0].reason.contains("another file took its place")) << results[0].reason.toStdString();
+    QFile file(QFile::decodeName(copy));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "edited");
+    EXPECT_EQ(QDir(QFile::decodeName(tree.path("work"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"copy"});
+}
+
 // Another user's file in a sticky folder: the reason is the call's own error, for either mode.
 TEST_P(EitherMode, AFileOfAnotherUserInAStickyFolderIsRefusedWithTheRealCause)
 {

@@ -123,6 +123,47 @@ TEST(Trash, ANameThatIsNotUtf8MovesItselfNotItsReadableTwin)
     ::rmdir(tree.path("M\xef\xbf\xbd" "nchen").constData());
 }
 
+// Another file renamed over the checked one just before the move (an editor saving) goes back
+// where it was, and the trash keeps neither it nor a record of it.
+TEST(Trash, AFileSwappedInAfterTheCheckIsPutBack)
+{
+    TrashHome home;
+    TempTree tree;
+    const QByteArray path = tree.file("doc.txt", "checked");
+    const int folder = ::open(tree.root().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    struct stat checked {};
+    ASSERT_EQ(::fstatat(folder, "doc.txt", &checked, AT_SYMLINK_NOFOLLOW), 0);
+    const QByteArray saved = tree.file("doc.txt.new", "saved later");
+    ASSERT_EQ(::rename(saved.constData(), path.constData()), 0);
+
+    Trash trash;
+    const QString reason = trash.Move(folder, "doc.txt", path, checked);
+    ::close(folder);
+    EXPECT_TRUE(reason.contains("put back")) << reason.toStdString();
+    EXPECT_EQ(Contents(path), "saved later");
+    const QByteArray trashFolder = home.home().path(".local/share/Trash/");
+    EXPECT_FALSE(Exists(trashFolder + "files/doc.txt"));
+    EXPECT_FALSE(Exists(trashFolder + "info/doc.txt.trashinfo"));
+}
+
+// A home trash that another account owns (a program run for root with the user's HOME) is not used.
+TEST(Trash, AHomeTrashOfAnotherAccountIsNotUsed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the trash to another account";
+    TrashHome home;
+    TempTree tree;
+    const QByteArray trashFolder = home.home().folder(".local/share/Trash");
+    ASSERT_EQ(::chown(trashFolder.constData(), 4242, 4242), 0);
+    const QByteArray path = tree.file("secret", "mine");
+    Trash trash;
+    const QString reason = MoveFile(trash, path);
+    EXPECT_TRUE(reason.contains("belongs to another user")) << reason.toStdString();
+    EXPECT_EQ(Contents(path), "mine");
+    EXPECT_FALSE(Exists(trashFolder + "/files/secret"));
+}
+
 TEST(Trash, ATakenNameGetsAnotherAndNothingTheTrashHoldsIsReplaced)
 {
     TrashHome home;
