@@ -57,12 +57,12 @@ void CGemmaryView::OnSearch()
     RunSearch();
 }
 
-void CGemmaryView::RunSearch()
+void CGemmaryView::RunSearch(const SearchSettings& settings)
 {
     if (isSearching())
         return;
     // Which folder a relative path names would depend on where the program was started.
-    if (const QString problem = PathListProblem(settings_.drives); !problem.isEmpty()) {
+    if (const QString problem = PathListProblem(settings.drives); !problem.isEmpty()) {
         UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), problem,
                                     QMessageBox::Ok, QMessageBox::Ok);
         return;
@@ -72,7 +72,7 @@ void CGemmaryView::RunSearch()
     abandoned_ = false;
     model_.Clear();
     Q_EMIT searchStarted();
-    SearchRun run = runner_->Run(settings_);
+    SearchRun run = runner_->Run(settings);
     if (!abandoned_)
         ShowSearch(std::move(run));
     Q_EMIT searchFinished();
@@ -86,8 +86,9 @@ void CGemmaryView::SearchAtStart(const QString& pathList, const QString& working
                                     QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
-    settings_.drives = start.pathList;
-    RunSearch();
+    SearchSettings once = settings_;
+    once.drives = start.pathList;
+    RunSearch(once);
 }
 
 void CGemmaryView::ShowSearch(SearchRun run)

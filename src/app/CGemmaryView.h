@@ -35,9 +35,11 @@ public:
     // File > Search: the sheet, then the search, then the rows and the summary.
     void OnSearch();
     // The search itself, with the settings as they are.
-    void RunSearch();
+    void RunSearch() { RunSearch(settings_); }
+    void RunSearch(const SearchSettings& settings);
     // --search PATHS: the search of that path list, its relative entries taken below
     // `workingFolder`; or, when the list cannot be searched as meant, a message and no search.
+    // A one-off: the saved path list stays as it was.
     void SearchAtStart(const QString& pathList, const QString& workingFolder);
     // Shows a finished search (also for a search started another way).
     void ShowSearch(SearchRun run);

@@ -128,6 +128,7 @@ TEST_F(SearchFlowTest, FileSearchFillsTheListFromARealTree)
 
 // --search: a relative path is searched where it was meant when the program started; a folder
 // the path list cannot hold is refused with a message, and nothing else is searched in its place.
+// Either way it is a one-off: the saved path list stays as it was.
 TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRefusesSemicolons)
 {
     TempTree tree;
@@ -141,9 +142,10 @@ TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRef
     CMainFrame frame;
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QString saved = frame.view()->settings().drives;
     ScriptedPrompts prompts;
     frame.view()->SearchAtStart(QStringLiteral("photos"), working);
-    EXPECT_EQ(frame.view()->settings().drives, working + QStringLiteral("/photos"));
+    EXPECT_EQ(frame.view()->settings().drives, saved);
     EXPECT_EQ(frame.view()->results().CellText(0, 0), working + QStringLiteral("/photos/a.jpg"));
     EXPECT_EQ(frame.view()->results().rowCount(), 2);
     EXPECT_TRUE(prompts.questions.empty());
@@ -154,7 +156,9 @@ TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRef
     EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(prompts.questions[0].text.contains(u'"' + working + QStringLiteral("/photos;..\"")))
         << prompts.questions[0].text.toStdString();
-    EXPECT_EQ(frame.view()->settings().drives, working + QStringLiteral("/photos"));
+    EXPECT_EQ(frame.view()->settings().drives, saved);
+    ASSERT_TRUE(frame.view()->SaveSettings());
+    EXPECT_EQ(Profile().drives, saved);
     for (int r = 0; r < frame.view()->results().rowCount(); ++r)
         EXPECT_FALSE(frame.view()->results().CellText(r, 0).contains(QStringLiteral("outside")));
 }
