@@ -246,6 +246,16 @@ void CQxListViewView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+void CQxListViewView::focusInEvent(QFocusEvent* event)
+{
+    // Qt gives the first row the focus mark when the list takes the focus without one. No row is
+    // focused until the user picks one: a downward Find then starts at the first row, not after it.
+    const bool hadCurrent = currentIndex().isValid();
+    QTableView::focusInEvent(event);
+    if (!hadCurrent && currentIndex().isValid())
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+}
+
 void CQxListViewView::changeEvent(QEvent* event)
 {
     QTableView::changeEvent(event);

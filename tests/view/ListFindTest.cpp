@@ -80,6 +80,24 @@ TEST_F(ListFindTest, FindNextSelectsAndScrollsToTheRowFoundAndBeepsAtTheEnd)
     EXPECT_EQ(list.currentIndex().row(), 11);
 }
 
+// Qt gives the first row the focus mark when a list takes the focus without one; here no row is
+// focused until the user picks one, so the first downward Find can find the first row.
+TEST_F(ListFindTest, TheFirstFindStartsAtTheFirstRow)
+{
+    list.clearFocus();
+    list.setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(list.hasFocus());
+    EXPECT_FALSE(list.currentIndex().isValid());
+    CFindDialog* dialog = OpenWith(QStringLiteral("g0/file0"));
+    ASSERT_NE(dialog, nullptr);
+    dialog->findNextButton()->click();
+    EXPECT_EQ(SelectedRows(), QList<int>{0});
+    // Down from no focused row goes to the first row, as before.
+    list.selectionModel()->clear();
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_EQ(list.currentIndex().row(), 0);
+}
+
 TEST_F(ListFindTest, F3RepeatsTheLastSearchAndOpensTheDialogBeforeAny)
 {
     QTest::keyClick(&list, Qt::Key_F3);
