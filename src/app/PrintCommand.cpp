@@ -103,9 +103,15 @@ bool PrintTextFile(QWidget* parent, const QString& path, QPrinter& printer)
     const std::array<int, 4> stops = page.tabStops();
 
     const PrintPages pages = LayoutPrint(QString::fromUtf8(bytes), page, measure);
+    // The print window offers a choice of pages; without one, every page is printed.
+    const QPageRanges chosen = printer.pageRanges();
+    bool first = true;
     for (std::size_t p = 0; p < pages.size(); ++p) {
-        if (p > 0)
+        if (!chosen.isEmpty() && !chosen.contains(int(p) + 1))
+            continue;
+        if (!first)
             printer.newPage();
+        first = false;
         int top = page.lineHeight;
         for (const QString& line : pages[p]) {
             for (const TabbedPiece& piece : PlaceTabbed(line, kPrintLeftMargin, stops, measure))

@@ -53,9 +53,9 @@ QString UserPrompts::pickOpenFile(QWidget*, const QString&, const QString&) { re
 bool UserPrompts::choosePrinter(QWidget* parent, QPrinter& printer)
 {
     QPrintDialog dialog(&printer, parent);
-    // All pages, no selection, no page range: the whole list is printed.
+    // All pages or a range of them (the printing honours the range); no selection.
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true); // print to PDF is a printer here
     return dialog.exec() == QDialog::Accepted;

@@ -67,12 +67,14 @@ protected:
         lines.removeAll(QStringLiteral("\f"));
         return lines;
     }
-    // A text file of `lines` lines, printed through the command's own path.
-    int PrintLines(const QStringList& lines, const QString& pdf)
+    // A text file of `lines` lines, printed through the command's own path (only the pages of
+    // `ranges` when there are any, as the print window gives them).
+    int PrintLines(const QStringList& lines, const QString& pdf, const QPageRanges& ranges = {})
     {
         const QString path = QFile::decodeName(tree.file("lines.txt", lines.join(QStringLiteral("\r\n")).toUtf8() + "\r\n"));
         QPrinter printer;
         ToPdf(printer, pdf);
+        printer.setPageRanges(ranges);
         EXPECT_TRUE(PrintTextFile(nullptr, path, printer));
         return PrinterMetrics(printer, PrintFont()).linesPerPage();
     }
@@ -153,6 +155,21 @@ TEST_F(PrintCommandTest, ExactlyNLinesFillOnePageAndOneMoreMakesTwo)
     PrintLines(lines.mid(0, n + 1), Pdf());
     EXPECT_EQ(Pages(Pdf()), 2);
     EXPECT_EQ(Lines(Pdf()), lines.mid(0, n + 1));
+}
+
+// The print window lets the user choose pages: only those are printed.
+TEST_F(PrintCommandTest, OnlyThePagesChosenInThePrintWindowArePrinted)
+{
+    QStringList lines;
+    for (int i = 0; i < 400; ++i)
+        lines << QStringLiteral("line %1").arg(i + 1);
+    const int n = PrintLines(lines, Pdf());
+    ASSERT_GT(n, 20);
+    QPageRanges second;
+    second.addPage(2);
+    PrintLines(lines.mid(0, 3 * n), Pdf(), second);
+    EXPECT_EQ(Pages(Pdf()), 1);
+    EXPECT_EQ(Lines(Pdf()), lines.mid(n, n));
 }
 
 TEST_F(PrintCommandTest, APathWiderThanThePageGoesOnAtTheMarginOnTheNextLine)
