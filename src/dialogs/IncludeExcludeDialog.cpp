@@ -1,5 +1,6 @@
 #include "dialogs/IncludeExcludeDialog.h"
 
+#include "dialogs/HelpWindow.h"
 #include "dialogs/UserPrompts.h"
 
 #include <QButtonGroup>
@@ -155,7 +156,7 @@ void CIncludeExcludeDialog::BuildControls()
     auto* help = new QPushButton(QStringLiteral("&Help"));
     cancel->setAutoDefault(false);
     help->setAutoDefault(false);
-    help->setEnabled(false); // as on the sheet: the manual that Help opens does not exist yet
+    connect(help, &QPushButton::clicked, this, [this] { CHelpWindow::Show(this, QStringLiteral("masks.html#editor")); });
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
     closing->addWidget(ok);

@@ -1,5 +1,6 @@
 #include "dialogs/HelpWindow.h"
 
+#include "dialogs/IncludeExcludeDialog.h"
 #include "dialogs/SearchSheet.h"
 #include "engine/SearchSettings.h"
 #include "support/ScriptedPrompts.h"
@@ -63,6 +64,24 @@ TEST(HelpWindow, TheSheetsHelpOpensThePageOfItsTab)
     help->click();
     EXPECT_EQ(sheet.findChild<CHelpWindow*>()->currentPage(), "filters.html");
     EXPECT_TRUE(prompts.questions.empty());
+}
+
+TEST(HelpWindow, TheMaskEditorsHelpOpensTheMasksPage)
+{
+    test::ScriptedPrompts prompts;
+    CIncludeExcludeDialog dialog(QStringLiteral("*"), QStringLiteral("/"));
+    dialog.show();
+    QPushButton* help = nullptr;
+    for (QPushButton* button : dialog.findChildren<QPushButton*>())
+        if (button->text() == QStringLiteral("&Help"))
+            help = button;
+    ASSERT_NE(help, nullptr);
+    ASSERT_TRUE(help->isEnabled());
+    help->click();
+    auto* window = dialog.findChild<CHelpWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->currentPage(), "masks.html");
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace
