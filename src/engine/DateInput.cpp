@@ -190,10 +190,9 @@ std::optional<DateEntry> ParseDate(const QString& typed, const DateContext& cont
                 }
             } else {
                 p += std::min<qsizetype>(run, 2);
+                // A month or day left out reads 0, which the checks then name ("1//2003": the day).
                 const NumberRead number = ReadLong(text, s);
-                if (!number.digits)
-                    return std::nullopt;
-                (c == u'M' ? entry.month : entry.day) = number.value;
+                (c == u'M' ? entry.month : entry.day) = number.digits ? number.value : 0;
                 ++found;
             }
             continue;

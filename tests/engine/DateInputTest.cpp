@@ -129,8 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DateCase{"M/d/yyyy", En, "1/32/2003", kDay, {}},
                       DateCase{"M/d/yyyy", En, "13/1/2003", kMonth, {}},
                       DateCase{"M/d/yyyy", En, "0/1/2003", kMonth, {}},
-                      DateCase{"M/d/yyyy", En, "/1/2003", kDate, {}},
-                      // A number field where no ASCII digit stands is no date, not a 0.
+                      // A month or day left out reads 0 and is named; a year left out is no date.
+                      DateCase{"M/d/yyyy", En, "/1/2003", kMonth, {}},
+                      DateCase{"M/d/yyyy", En, "1//2003", kDay, {}},
+                      // Where something else stands in a number field, the text is no date.
                       DateCase{"M/d/yyyy", En, "1/2/x", kDate, {}},
                       DateCase{"M/d/yyyy", En, "1/x/2003", kDate, {}},
                       DateCase{"M/d/yyyy", En, "1/2/+", kDate, {}},
