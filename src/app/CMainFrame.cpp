@@ -19,6 +19,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
@@ -94,7 +95,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     });
     UpdateCommandStates();
     view_->setFocus();
-    resize(1060, 600);
+    // The first size, kept within the screen's room: at 2x scaling 1060 x 600 is wider than many
+    // screens, and the status bar would be out of sight.
+    const QSize first(1060, 600);
+    const QScreen* where = screen();
+    const QSize room = where ? where->availableGeometry().size() : QSize();
+    resize(room.isValid() ? first.boundedTo(room) : first);
 }
 
 CMainFrame::~CMainFrame() = default;

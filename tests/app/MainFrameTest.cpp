@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -98,6 +99,16 @@ TEST_F(MainFrameTest, MenusAndToolbarAreBuiltFromTheTable)
     for (int id : {Search, Exit, ViewToolbar, ViewStatusBar, HelpContents, HelpSearch, About})
         EXPECT_TRUE(frame.action(id)->isEnabled()) << id;
     EXPECT_FALSE(frame.action(SelectAll)->isEnabled()); // no rows yet
+}
+
+// The first size never leaves the screen's room (at 2x scaling the usual size would).
+TEST_F(MainFrameTest, TheFirstSizeFitsTheScreen)
+{
+    CMainFrame frame;
+    const QSize room = frame.screen()->availableGeometry().size();
+    EXPECT_LE(frame.width(), room.width());
+    EXPECT_LE(frame.height(), room.height());
+    EXPECT_EQ(frame.size(), QSize(1060, 600).boundedTo(room));
 }
 
 TEST_F(MainFrameTest, TitleStaysTheProgramName)
