@@ -246,6 +246,18 @@ void CQxListViewView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
 }
 
+QModelIndex CQxListViewView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Home and End go to the first and last row, as a list's keys do (a table's go along the row);
+    // with Shift the selection reaches there, as for any move.
+    const int rows = model() ? model()->rowCount() : 0;
+    if ((action == MoveHome || action == MoveEnd) && rows > 0) {
+        const QModelIndex current = currentIndex();
+        return model()->index(action == MoveHome ? 0 : rows - 1, current.isValid() ? current.column() : 0);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void CQxListViewView::focusInEvent(QFocusEvent* event)
 {
     // Qt gives the first row the focus mark when the list takes the focus without one. No row is

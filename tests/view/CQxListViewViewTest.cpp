@@ -56,6 +56,25 @@ struct CtrlACase {
 
 void PrintTo(const CtrlACase& c, std::ostream* os) { *os << c.name; }
 
+// Home and End go to the first and last row, as in any list; with Shift they extend the selection.
+TEST_F(ListTest, HomeAndEndGoToTheFirstAndLastRow)
+{
+    const int last = model.rowCount() - 1;
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_End);
+    EXPECT_EQ(CurrentRow(), last);
+    EXPECT_EQ(list.currentIndex().column(), 0);
+    QTest::keyClick(&list, Qt::Key_Home);
+    EXPECT_EQ(CurrentRow(), 0);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QTest::keyClick(&list, Qt::Key_End, Qt::ShiftModifier);
+    QList<int> expected;
+    for (int row = 1; row <= last; ++row)
+        expected << row;
+    EXPECT_EQ(SelectedRows(), expected);
+}
+
 class CtrlA : public ListTest, public ::testing::WithParamInterface<CtrlACase> {};
 
 TEST_P(CtrlA, SelectsEveryRowWithTheFocusOnTheLastWithoutScrolling)
