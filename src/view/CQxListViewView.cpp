@@ -205,7 +205,15 @@ void CQxListViewView::AutoSizeColumns(int column)
     setUpdatesEnabled(true);
 }
 
-QPoint CQxListViewView::KeyboardMenuPosition() const { return viewport()->mapToGlobal(QPoint(5, 5)); }
+QPoint CQxListViewView::KeyboardMenuPosition() const
+{
+    // At the focused row's cell when it is in sight, else at the list's corner.
+    const QModelIndex focused = currentIndex();
+    const QRect cell = focused.isValid() ? visualRect(focused) : QRect();
+    if (cell.isValid() && viewport()->rect().contains(cell.center()))
+        return viewport()->mapToGlobal(cell.center());
+    return viewport()->mapToGlobal(QPoint(5, 5));
+}
 
 void CQxListViewView::keyPressEvent(QKeyEvent* event)
 {
@@ -218,6 +226,14 @@ void CQxListViewView::keyPressEvent(QKeyEvent* event)
     const bool alt = event->modifiers() & (Qt::AltModifier | Qt::MetaModifier);
     if (ctrl && !alt && key == Qt::Key_A) {
         SelectAll();
+        event->accept();
+        return;
+    }
+    // Shift+F10 asks for the context menu as the Menu key does.
+    if (key == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, KeyboardMenuPosition() - viewport()->mapToGlobal(QPoint()),
+                               KeyboardMenuPosition());
+        contextMenuEvent(&menu);
         event->accept();
         return;
     }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace gemmary {
 namespace {
 
@@ -146,20 +148,37 @@ TEST_F(ListTest, DoubleClickAsksToOpenAndLeavesTheSelection)
     EXPECT_EQ(opens.count(), 1);
 }
 
-TEST_F(ListTest, KeyboardContextMenuOpensAtTheListCornerEvenWhenScrolled)
+// The Menu key and Shift+F10 open the context menu at the focused row's cell, or at the list's
+// corner when that row is out of sight (or there is none).
+TEST_F(ListTest, KeyboardContextMenuOpensAtTheFocusedRowOrTheListCorner)
 {
-    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
-    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(100, 100), list.mapToGlobal(QPoint(100, 100)));
-    QApplication::sendEvent(list.viewport(), &event);
     QMenu* menu = list.contextMenu();
     ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-    EXPECT_EQ(menu->pos(), list.viewport()->mapToGlobal(QPoint(5, 5)));
+    const auto openWith = [&](const std::function<void()>& ask) {
+        ask();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        const QPoint at = menu->pos();
+        menu->close();
+        return at;
+    };
+    const auto menuKey = [&] {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(100, 100), list.mapToGlobal(QPoint(100, 100)));
+        QApplication::sendEvent(list.viewport(), &event);
+    };
+    const auto shiftF10 = [&] { QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier); };
+
+    EXPECT_EQ(openWith(menuKey), list.viewport()->mapToGlobal(QPoint(5, 5)));
+    list.selectionModel()->setCurrentIndex(model.index(3, 0), QItemSelectionModel::NoUpdate);
+    const QPoint cell = list.viewport()->mapToGlobal(list.visualRect(model.index(3, 0)).center());
+    EXPECT_EQ(openWith(menuKey), cell);
+    EXPECT_EQ(openWith(shiftF10), cell);
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    EXPECT_EQ(openWith(shiftF10), list.viewport()->mapToGlobal(QPoint(5, 5)));
+
     QStringList items;
     for (QAction* a : menu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(items, (QStringList{"&Select All", "&Copy", "-", "&Find", "Find &Next"}));
-    menu->close();
 }
 
 TEST_F(ListTest, SelectionKeepsItsColoursWithoutFocus)
