@@ -18,7 +18,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
+#include <QApplication>
+#include <QMenu>
 #include <QMenuBar>
+#include <QStatusTipEvent>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -179,6 +182,20 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::KeyRelease)
         RefreshLockIndicators();
     return QMainWindow::eventFilter(watched, event);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // A menu item without a prompt leaves the pane blank while it is highlighted; the summary
+    // comes back when no item is.
+    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) {
+        const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu && menu->activeAction() && !menu->activeAction()->isSeparator()) {
+            statusBar()->showMessage(QStringLiteral(" "));
+            return true;
+        }
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::SetSummary(const QString& summary)

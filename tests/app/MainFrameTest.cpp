@@ -153,6 +153,19 @@ TEST_F(MainFrameTest, SearchFillsTheListAndTheSummaryComesBackAfterAPrompt)
     QApplication::sendEvent(&frame, &leave);
     EXPECT_EQ(frame.MessageText(), summary);
 
+    // An item without a prompt leaves the pane blank while it is highlighted in an open menu.
+    QMenu* edit = frame.menuBar()->actions().at(1)->menu();
+    ASSERT_NE(edit, nullptr);
+    edit->popup(frame.mapToGlobal(QPoint(20, 20)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return edit->isVisible(); }));
+    edit->setActiveAction(frame.action(Copy));
+    EXPECT_EQ(frame.MessageText().trimmed(), "");
+    edit->setActiveAction(frame.action(Find));
+    EXPECT_EQ(frame.MessageText(), frame.action(Find)->statusTip());
+    edit->close();
+    QApplication::sendEvent(&frame, &leave);
+    EXPECT_EQ(frame.MessageText(), summary);
+
     // The search's settings were stored when the sheet was confirmed.
     QSettings stored(profile.file(), QSettings::IniFormat);
     EXPECT_EQ(stored.value("Settings/Drives").toString(), QString::fromUtf8(tree.root()));
