@@ -81,7 +81,7 @@ CompareOutcome CompareFiles(FileRecords& records, const std::vector<quint32>& bu
     const auto bufferOf = [&](std::size_t m) { return buffers.get() + std::size_t(chunk) * m; };
     std::vector<bool> failed(members.size(), false);
     ReadMeter::Scope metered(meter, members.empty() ? QByteArray() : records[members.front().index].path(),
-                             size * qint64(members.size()));
+                             size * qint64(members.size()), int(members.size()));
     const bool dropBehind = size >= kDropBehindBytes;
     qint64 dropped = 0;
 

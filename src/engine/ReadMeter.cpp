@@ -10,11 +10,11 @@ std::optional<ReadMeter::NamedRead> ReadMeter::oldestNamedRead() const
     if (named_.empty())
         return std::nullopt;
     const Scope& scope = *named_.front();
-    return NamedRead{scope.path_, scope.done_.load(std::memory_order_relaxed), scope.total_};
+    return NamedRead{scope.path_, scope.done_.load(std::memory_order_relaxed), scope.total_, scope.files_};
 }
 
-ReadMeter::Scope::Scope(ReadMeter* meter, const QByteArray& path, qint64 total)
-    : meter_(meter), total_(total), named_(meter && total >= kNamedReadBytes)
+ReadMeter::Scope::Scope(ReadMeter* meter, const QByteArray& path, qint64 total, int files)
+    : meter_(meter), total_(total), files_(files), named_(meter && total >= kNamedReadBytes)
 {
     if (!named_)
         return;

@@ -25,15 +25,16 @@ public:
         QByteArray path;
         qint64 done = 0;
         qint64 total = 0;
+        int files = 1; // files read side by side, `total` bytes in all
     };
     // The named read that began first among those still running.
     std::optional<NamedRead> oldestNamedRead() const;
 
-    // One file's read (or one side-by-side comparison, `total` bytes in all) for as long as it
-    // lasts. Without a meter it counts nothing.
+    // One file's read (or one side-by-side comparison of `files` files, `total` bytes in all,
+    // named by the first) for as long as it lasts. Without a meter it counts nothing.
     class Scope {
     public:
-        Scope(ReadMeter* meter, const QByteArray& path, qint64 total);
+        Scope(ReadMeter* meter, const QByteArray& path, qint64 total, int files = 1);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -51,6 +52,7 @@ public:
         ReadMeter* meter_;
         QByteArray path_;
         qint64 total_;
+        int files_;
         std::atomic<qint64> done_{0};
         bool named_;
     };

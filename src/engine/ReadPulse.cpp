@@ -9,9 +9,15 @@
 
 namespace gemmary {
 
-QString ReadingFileText(const QByteArray& path, qint64 done, qint64 total)
+QString ReadingFileText(const QByteArray& path, qint64 done, qint64 total, int files)
 {
-    return QStringLiteral("%1  (%2 of %3)").arg(DisplayPath(path), SizeText(double(done)), SizeText(double(total)));
+    if (files <= 1)
+        return QStringLiteral("%1  (%2 of %3)").arg(DisplayPath(path), SizeText(double(done)), SizeText(double(total)));
+    return QStringLiteral("%1 and %2 more files of its size  (%3 of %4, the %5 files together)")
+        .arg(DisplayPath(path))
+        .arg(files - 1)
+        .arg(SizeText(double(done)), SizeText(double(total)))
+        .arg(files);
 }
 
 ReadPulse::ReadPulse(ProgressSink& sink, const ReadMeter& meter, std::chrono::milliseconds interval)
@@ -80,7 +86,7 @@ void ReadPulse::Beat()
 {
     sink_.stepPart(files_, meter_.bytes() - startBytes_, bytes_);
     if (const std::optional<ReadMeter::NamedRead> read = meter_.oldestNamedRead()) {
-        sink_.setMessage(ReadingFileText(read->path, read->done, read->total));
+        sink_.setMessage(ReadingFileText(read->path, read->done, read->total, read->files));
         named_ = true;
     } else if (named_) {
         sink_.setMessage(message_);

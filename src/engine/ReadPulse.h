@@ -19,8 +19,10 @@ namespace gemmary {
 class ProgressSink;
 class ReadMeter;
 
-// "PATH  (1.20 GB of 50.00 GB)": the message line during a long read.
-QString ReadingFileText(const QByteArray& path, qint64 done, qint64 total);
+// The message line during a long read: "PATH  (1.20 GB of 50.00 GB)" for one file; for `files`
+// files of one size compared side by side, named by the first, the figures count them all:
+// "PATH and 3 more files of its size  (12.45 GB of 40.00 GB, the 4 files together)".
+QString ReadingFileText(const QByteArray& path, qint64 done, qint64 total, int files = 1);
 
 class ReadPulse {
 public:

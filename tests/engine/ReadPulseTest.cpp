@@ -111,6 +111,9 @@ TEST(ReadPulseTest, TheReadingLineNamesTheFileAndHowFarItGot)
               QStringLiteral("/a/b.iso  (3.00 MB of 2.00 GB)"));
     EXPECT_EQ(ReadingFileText("/a/new\nline\xff.iso", 0, 1),
               QStringLiteral("/a/new\\nline\\xFF.iso  (0 bytes of 1 bytes)"));
+    // Files of one size compared side by side: the figures count them together, and say so.
+    EXPECT_EQ(ReadingFileText("/a/s1.bin", 3 * 1048576, 4 * 1048576, 4),
+              QStringLiteral("/a/s1.bin and 3 more files of its size  (3.00 MB of 4.00 MB, the 4 files together)"));
 }
 
 } // namespace
