@@ -334,7 +334,8 @@ TEST(SearchDriverProgressTest, TheBarAndTheMessageMoveWhileOneLongReadRuns)
     for (auto c = calls.begin(); c != firstStep; ++c) {
         bars.push_back(c->bar);
         named = named || (c->kind == test::RecordingProgress::Call::Message &&
-                          c->message.startsWith(DecodePath(tree.path("big/a.img")) + "  ("));
+                          c->message.startsWith(DecodePath(tree.path("big/a.img")) +
+                                                " and 2 more files of its size  ("));
     }
     EXPECT_TRUE(named) << "the file being read was never named";
     EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
