@@ -114,10 +114,14 @@ void CMainFrame::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
     bar->setAccessibleName(QStringLiteral("Status bar"));
+    // Every prompt and summary is this label's text, with no accessible name of its own: a screen
+    // reader hears the text as the label's name, and each change is announced.
     message_ = new QLabel(Strings::Text(Strings::kReady), bar);
     message_->setObjectName(QStringLiteral("message"));
-    message_->setAccessibleName(QStringLiteral("Status"));
     bar->addWidget(message_, 1);
+    promptTimer_ = new QTimer(this);
+    promptTimer_->setSingleShot(true);
+    connect(promptTimer_, &QTimer::timeout, this, [this] { ShowPrompt({}); });
 
     // Beside the summary, not in it: a prompt that takes the message pane leaves the note shown.
     cacheNote_ = new QLabel(bar);
@@ -186,14 +190,14 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 
 bool CMainFrame::event(QEvent* event)
 {
-    // A menu item without a prompt leaves the pane blank while it is highlighted; the summary
-    // comes back when no item is.
-    if (event->type() == QEvent::StatusTip && static_cast<QStatusTipEvent*>(event)->tip().isEmpty()) {
+    // Prompts go to the message pane. A menu item without a prompt leaves the pane blank while it
+    // is highlighted; the summary comes back when no item is.
+    if (event->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(event)->tip();
         const auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu && menu->activeAction() && !menu->activeAction()->isSeparator()) {
-            statusBar()->showMessage(QStringLiteral(" "));
-            return true;
-        }
+        const bool blank = tip.isEmpty() && menu && menu->activeAction() && !menu->activeAction()->isSeparator();
+        ShowPrompt(blank ? QStringLiteral(" ") : tip);
+        return true;
     }
     return QMainWindow::event(event);
 }
@@ -201,15 +205,20 @@ bool CMainFrame::event(QEvent* event)
 void CMainFrame::SetSummary(const QString& summary)
 {
     summary_ = summary;
-    message_->setText(summary_.isEmpty() ? Strings::Text(Strings::kReady) : summary_);
-    statusBar()->clearMessage(); // back to the idle text, which is now the summary
+    ShowPrompt({}); // back to the idle text, which is now the summary
 }
 
-QString CMainFrame::MessageText() const
+void CMainFrame::ShowPrompt(const QString& text, int milliseconds)
 {
-    const QString prompt = statusBar()->currentMessage();
-    return prompt.isEmpty() ? message_->text() : prompt;
+    promptTimer_->stop();
+    if (!text.isEmpty() && milliseconds > 0)
+        promptTimer_->start(milliseconds);
+    const QString shown = !text.isEmpty() ? text : summary_.isEmpty() ? Strings::Text(Strings::kReady) : summary_;
+    if (message_->text() != shown)
+        message_->setText(shown);
 }
+
+QString CMainFrame::MessageText() const { return message_->text(); }
 
 void CMainFrame::ShowUnreadable(qint64 count)
 {

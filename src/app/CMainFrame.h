@@ -28,6 +28,9 @@ public:
     const QString& summary() const { return summary_; }
     // What the message pane shows now: a prompt while one is up, else the summary or "Ready".
     QString MessageText() const;
+    // Shows `text` in the message pane in place of the summary, for `milliseconds` (0: until the
+    // next prompt or summary); an empty text brings the summary back.
+    void ShowPrompt(const QString& text, int milliseconds = 0);
 
     // The lock indicators as shown (blank when the platform does not tell).
     QString IndicatorText(int index) const;
@@ -55,6 +58,7 @@ private:
     QLabel* indicators_[3] = {};
     QTimer* lockTimer_ = nullptr;
     QString summary_;
+    QTimer* promptTimer_ = nullptr;
     bool closeAfterSearch_ = false;
 };
 

@@ -46,7 +46,7 @@ ResultCommands::ResultCommands(CMainFrame* frame)
     connect(frame->action(CommandId::Find), &QAction::triggered, &view->finder(), &ListFind::OpenDialog);
     connect(frame->action(CommandId::FindNext), &QAction::triggered, &view->finder(), &ListFind::FindNext);
     connect(shell_, &ShellCommands::failed, frame,
-            [frame](const QString& message) { frame->statusBar()->showMessage(message, kFailureShown); });
+            [frame](const QString& message) { frame->ShowPrompt(message, kFailureShown); });
 }
 
 bool ResultCommands::eventFilter(QObject* watched, QEvent* event)

@@ -212,7 +212,7 @@ TEST(SearchJobTest, TheDialogsBarMovesAndNamesTheFileDuringOneLongRead)
     EXPECT_TRUE(std::any_of(bars.begin(), bars.end(), [](int bar) { return bar > 0 && bar < 200; }))
         << "the bar stood still during the read";
     EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const QString& m) {
-        return m.startsWith(QFile::decodeName(tree.path("a.img")) + QStringLiteral("  ("));
+        return m.startsWith(QFile::decodeName(tree.path("a.img")) + QStringLiteral(" and 2 more files of its size  ("));
     })) << "the file being read was never named";
 }
 
