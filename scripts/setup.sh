@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   poppler-utils xauth xvfb x11-utils imagemagick fonts-dejavu-core xdotool
   libqt6svg6 librsvg2-bin libx11-dev dbus-daemon
+  at-spi2-core python3-pyatspi gir1.2-atspi-2.0
   dpkg-dev binutils file
   # disk images that the checksum cache's tests mount (as root)
   squashfs-tools e2fsprogs xfsprogs
