@@ -1,5 +1,7 @@
 #include "engine/MaskEntry.h"
 
+#include <algorithm>
+
 namespace gemmary {
 
 namespace {
@@ -56,17 +58,21 @@ QString ComposeMaskEntry(const MaskEntryParts& parts)
 {
     QString entry;
     if (!parts.folder.isEmpty()) {
+        // What is added is written with the folder's own separator, so that an entry typed with
+        // "\" comes back as it was typed.
+        const qsizetype first = std::find_if(parts.folder.begin(), parts.folder.end(), IsSeparator) - parts.folder.begin();
+        const QChar separator = first < parts.folder.size() ? parts.folder[first] : QChar(u'/');
         // The root folder alone has no levels to skip and is every folder's parent already.
         const bool root = parts.folder.size() == 1 && IsSeparator(parts.folder[0]);
         if (parts.anyLevels && !root)
-            entry += u"/*";
+            entry += separator + QStringLiteral("*");
         if (!IsSeparator(parts.folder.front()))
-            entry += u'/';
+            entry += separator;
         entry += parts.folder;
         if (!IsSeparator(parts.folder.back()))
-            entry += u'/';
+            entry += separator;
         if (parts.subfolders && !root)
-            entry += u"*/";
+            entry += QStringLiteral("*") + separator;
         entry += parts.nameMask;
     } else {
         entry = parts.nameMask;

@@ -18,8 +18,9 @@ struct MaskEntryParts {
 // "~/*/temp/*/*.tmp" gives exclude, folder "/temp/", any levels, subfolders, name mask "*.tmp".
 // Both "/" and "\" separate folders.
 MaskEntryParts ParseMaskEntry(const QString& entry);
-// The entry text again, with "/" where a separator is added. Empty when there is nothing to
-// match (no folder part and no name mask), even for an exclude entry.
+// The entry text again. A separator it adds is the folder part's own ("/" or "\", the first the
+// folder holds; "/" when it holds none), so that an entry comes back as it was written. Empty
+// when there is nothing to match (no folder part and no name mask), even for an exclude entry.
 QString ComposeMaskEntry(const MaskEntryParts& parts);
 
 } // namespace gemmary

@@ -39,7 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
     Entries, MaskEntryRoundTrip,
     ::testing::Values(
         EntryCase{"~/*/temp/*/*.tmp", Parts(true, "/temp/", true, true, "*.tmp"), "~/*/temp/*/*.tmp"},
-        EntryCase{"~\\*\\temp\\*\\*.tmp", Parts(true, "\\temp\\", true, true, "*.tmp"), "~/*\\temp\\*/*.tmp"},
+        EntryCase{"~\\*\\temp\\*\\*.tmp", Parts(true, "\\temp\\", true, true, "*.tmp"), "~\\*\\temp\\*\\*.tmp"},
+        EntryCase{"\\temp\\*.tmp", Parts(false, "\\temp\\", false, false, "*.tmp"), "\\temp\\*.tmp"},
         EntryCase{"*.txt", Parts(false, "", false, false, "*.txt"), "*.txt"},
         EntryCase{"~*.bak", Parts(true, "", false, false, "*.bak"), "~*.bak"},
         // A folder part of exactly three characters is a folder named "*", not the options.
