@@ -60,8 +60,8 @@ QString ComposeMaskEntry(const MaskEntryParts& parts)
     if (!parts.folder.isEmpty()) {
         // What is added is written with the folder's own separator, so that an entry typed with
         // "\" comes back as it was typed.
-        const qsizetype first = std::find_if(parts.folder.begin(), parts.folder.end(), IsSeparator) - parts.folder.begin();
-        const QChar separator = first < parts.folder.size() ? parts.folder[first] : QChar(u'/');
+        const auto first = std::find_if(parts.folder.begin(), parts.folder.end(), IsSeparator);
+        const QChar separator = first != parts.folder.end() ? *first : QChar(u'/');
         // The root folder alone has no levels to skip and is every folder's parent already.
         const bool root = parts.folder.size() == 1 && IsSeparator(parts.folder[0]);
         if (parts.anyLevels && !root)
