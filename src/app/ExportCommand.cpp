@@ -19,19 +19,24 @@ bool RunSaveAs(QWidget* parent, const ResultRows& rows, const QLocale& locale, S
                               : start.name.isEmpty() ? start.folder
                                                      : start.folder + u'/' + start.name;
     UserPrompts& prompts = UserPrompts::instance();
-    QString path = prompts.pickSaveFile(parent, QStringLiteral("Save As"), startPath,
-                                        Strings::Text(Strings::kCsvFilter).section(u'|', 0, 0));
-    if (path.isEmpty())
-        return false;
-    path = WithCsvExtension(path);
-    const QString title = Strings::Text(Strings::kAppTitle);
-    if (!QFileInfo::exists(path)) {
+    // No to "Create the file?" goes back to the file dialog with the name typed, as the question
+    // belongs to choosing the file; only Cancel there leaves.
+    QString path = startPath;
+    for (;;) {
+        path = prompts.pickSaveFile(parent, QStringLiteral("Save As"), path,
+                                    Strings::Text(Strings::kCsvFilter).section(u'|', 0, 0));
+        if (path.isEmpty())
+            return false;
+        path = WithCsvExtension(path);
+        if (QFileInfo::exists(path))
+            break;
         const QString question =
             QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(QFileInfo(path).fileName());
         if (prompts.ask(parent, QMessageBox::Question, QStringLiteral("Save As"), question,
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
-            return false;
+                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+            break;
     }
+    const QString title = Strings::Text(Strings::kAppTitle);
     // Kept even when the write fails: the next Save As starts from the same place.
     settings.lastSaveFile = path;
 

@@ -79,15 +79,27 @@ TEST_F(ExportCommandTest, StartsFromTheLastFileAndReplacesAnExistingOneWithoutAQ
     EXPECT_EQ(Last(), existing);
 }
 
-TEST_F(ExportCommandTest, CancelOrNoChangesNothing)
+// No to "Create the file?" goes back to the file dialog with the name typed; Cancel there leaves
+// everything as it was.
+TEST_F(ExportCommandTest, NoGoesBackToTheFileDialogAndCancelChangesNothing)
 {
     const QString before = Last();
     SaveAs(); // the dialog is cancelled
     prompts.saveFiles.push_back(Out("new.csv"));
     prompts.answers.push_back(QMessageBox::No);
-    SaveAs();
+    prompts.saveRequests.clear();
+    SaveAs(); // No, then the file dialog again, cancelled
+    ASSERT_EQ(prompts.saveRequests.size(), 2u);
+    EXPECT_EQ(prompts.saveRequests[1].startFolder, Out("new.csv"));
     EXPECT_EQ(Last(), before);
     EXPECT_FALSE(QFile::exists(Out("new.csv")));
+
+    prompts.saveFiles = {Out("new.csv"), Out("other.csv")};
+    prompts.answers = {QMessageBox::No, QMessageBox::Yes};
+    SaveAs();
+    EXPECT_EQ(Last(), Out("other.csv"));
+    EXPECT_FALSE(QFile::exists(Out("new.csv")));
+    EXPECT_TRUE(QFile::exists(Out("other.csv")));
 }
 
 TEST_F(ExportCommandTest, AFileThatCannotBeWrittenIsNamedWithItsCause)
