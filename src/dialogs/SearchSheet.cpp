@@ -41,12 +41,17 @@ CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
 
 void CSearchSheet::OnTabChanged(int index)
 {
-    // Leaving the Filter page saves it; a value it refuses keeps the sheet there.
-    if (tabs_->widget(shownTab_) == filter_ && !filter_->SaveData(working_)) {
+    // Leaving the Filter page saves it; a value it refuses keeps the sheet there. The page is put
+    // back before it is saved, so that it stays in sight while a refusal is named.
+    if (tabs_->widget(shownTab_) == filter_ && tabs_->widget(index) != filter_) {
+        {
+            const QSignalBlocker blocker(tabs_);
+            tabs_->setCurrentWidget(filter_);
+        }
+        if (!filter_->SaveData(working_))
+            return; // the box to mend is selected
         const QSignalBlocker blocker(tabs_);
-        tabs_->setCurrentWidget(filter_);
-        filter_->SelectFailedBox();
-        return;
+        tabs_->setCurrentIndex(index);
     }
     shownTab_ = index;
     if (tabs_->widget(index) == filter_)

@@ -169,8 +169,12 @@ TEST(SearchSheetTest, RefusedFilterValueKeepsTheSheetOnThePage)
     QLineEdit* greater = sheet.filterPage()->box(FilterBox::Greater);
     QTest::keyClicks(greater, QStringLiteral("K"));
 
+    // The page never leaves the sight while the message is up.
+    std::vector<int> shownWhileAsking;
+    prompts.whileAsking = [&] { shownWhileAsking.push_back(sheet.tabs()->currentIndex()); };
     QTest::mouseClick(tabBar, Qt::LeftButton, {}, tabBar->tabRect(0).center());
     EXPECT_EQ(sheet.tabs()->currentIndex(), 1);
+    EXPECT_EQ(shownWhileAsking, std::vector<int>{1});
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0].text, QStringLiteral("Invalid file size!"));
     EXPECT_EQ(QApplication::focusWidget(), greater);

@@ -35,6 +35,7 @@ public:
     std::function<bool(QPrinter&)> printer;          // sets up the printer; unset: the user cancels
     int printDialogs = 0;
     std::vector<Question> questions;
+    std::function<void()> whileAsking; // runs while a question is up, before it is answered
     std::vector<FolderRequest> folderRequests;
     std::vector<FolderRequest> fileRequests;
 
@@ -42,6 +43,8 @@ public:
                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton) override
     {
         questions.push_back({icon, title, text, buttons});
+        if (whileAsking)
+            whileAsking();
         if (answers.empty())
             return QMessageBox::Cancel;
         const auto answer = answers.front();
