@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusTipEvent>
+#include <QPrinter>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -67,7 +68,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         view_->SetSettings(settings);
     });
     connect(action(CommandId::Print), &QAction::triggered, this,
-            [this] { RunPrint(this, view_->results().rows(), view_->results().locale()); });
+            [this] { RunPrint(this, view_->results().rows(), view_->results().locale(), pageLayout_); });
+    connect(action(CommandId::PrintSetup), &QAction::triggered, this, [this] {
+        QPrinter printer;
+        if (pageLayout_.isValid())
+            printer.setPageLayout(pageLayout_);
+        if (UserPrompts::instance().setUpPage(this, printer))
+            pageLayout_ = printer.pageLayout();
+    });
     connect(action(CommandId::About), &QAction::triggered, this, [this] {
         CAboutDialog about(this);
         about.exec();

@@ -3,6 +3,7 @@
 // "Gemmary"; the status bar's message pane shows the last search's summary in place of "Ready".
 
 #include <QMainWindow>
+#include <QPageLayout>
 
 class QLabel;
 class QToolButton;
@@ -58,6 +59,7 @@ private:
     QLabel* indicators_[3] = {};
     QTimer* lockTimer_ = nullptr;
     QString summary_;
+    QPageLayout pageLayout_; // File > Print Setup's choice, for this session
     QTimer* promptTimer_ = nullptr;
     bool closeAfterSearch_ = false;
 };

@@ -19,7 +19,7 @@ constexpr CommandInfo kCommands[] = {
     {Print, "&Print...", "Ctrl+P", "Print the active document\nPrint", "document-print", ":/icons/print.svg",
      R::HasRows, true, false, false},
     {PrintSetup, "P&rint Setup...", "", "Change the printer and printing options\nPrint Setup", nullptr, nullptr,
-     R::Always, false, false, false},
+     R::Always, true, false, false},
     {Exit, "E&xit", "", "Quit the application\nExit", nullptr, nullptr, R::Always, true, false, false},
 
     {SelectAll, "&Select All", "Ctrl+A", nullptr, nullptr, nullptr, R::HasRows, true, true, false},

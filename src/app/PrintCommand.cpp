@@ -43,9 +43,11 @@ PageMetrics PrinterMetrics(QPrinter& printer, const QFont& font)
     return {printer.width(), printer.height(), metrics.height() + metrics.leading()};
 }
 
-void RunPrint(QWidget* parent, const ResultRows& rows, const QLocale& locale)
+void RunPrint(QWidget* parent, const ResultRows& rows, const QLocale& locale, const QPageLayout& page)
 {
     QPrinter printer;
+    if (page.isValid())
+        printer.setPageLayout(page);
     if (!UserPrompts::instance().choosePrinter(parent, printer))
         return;
 

@@ -5,6 +5,7 @@
 #include "results/PrintLayout.h"
 
 #include <QLocale>
+#include <QPageLayout>
 
 class QFont;
 class QPrinter;
@@ -15,7 +16,9 @@ namespace gemmary {
 class ResultRows;
 
 // Shows the print dialog and prints every row. Cancel prints nothing and writes nothing.
-void RunPrint(QWidget* parent, const ResultRows& rows, const QLocale& locale);
+// `page` is the paper and orientation chosen in File > Print Setup; an invalid one leaves the
+// printer's own.
+void RunPrint(QWidget* parent, const ResultRows& rows, const QLocale& locale, const QPageLayout& page = {});
 
 // Prints the text file at `path` (lines of tab-separated cells) on `printer`, the document named
 // after the file's path. A file that cannot be read is named in a message; a printer that cannot

@@ -1,6 +1,7 @@
 #include "dialogs/UserPrompts.h"
 
 #include <QFileDialog>
+#include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -61,6 +62,11 @@ bool UserPrompts::choosePrinter(QWidget* parent, QPrinter& printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool UserPrompts::setUpPage(QWidget* parent, QPrinter& printer)
+{
+    QPageSetupDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 UserPrompts& UserPrompts::instance()
 {

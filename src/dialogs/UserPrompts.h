@@ -27,6 +27,9 @@ public:
                                  const QString& filter) = 0;
     // The print dialog: sets up `printer` and returns true, or false when the user cancelled.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer);
+    // The page setup dialog: sets `printer`'s paper and orientation and returns true, or false when
+    // the user cancelled.
+    virtual bool setUpPage(QWidget* parent, QPrinter& printer);
     // An existing file to open, or an empty text when the user cancelled. Prompts that a test puts
     // in place answer "cancelled" unless they say otherwise.
     virtual QString pickOpenFile(QWidget* parent, const QString& title, const QString& startFolder);

@@ -93,10 +93,9 @@ TEST_F(MainFrameTest, MenusAndToolbarAreBuiltFromTheTable)
     EXPECT_EQ(buttons, (QList<int>{Search, 0, Properties, Explore, 0, SaveAs, 0, Print, About}));
 
     // Commands of features still to come are there, greyed; so are those that need rows.
-    for (int id : {Open, SaveAs, Print, PrintSetup, Delete, SelectDuplicates, Copy, Find, FindNext, Properties,
-                   Explore})
+    for (int id : {Open, SaveAs, Print, Delete, SelectDuplicates, Copy, Find, FindNext, Properties, Explore})
         EXPECT_FALSE(frame.action(id)->isEnabled()) << id;
-    for (int id : {Search, Exit, ViewToolbar, ViewStatusBar, HelpContents, HelpSearch, About})
+    for (int id : {Search, PrintSetup, Exit, ViewToolbar, ViewStatusBar, HelpContents, HelpSearch, About})
         EXPECT_TRUE(frame.action(id)->isEnabled()) << id;
     EXPECT_FALSE(frame.action(SelectAll)->isEnabled()); // no rows yet
 }

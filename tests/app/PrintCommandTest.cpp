@@ -172,6 +172,41 @@ TEST_F(PrintCommandTest, OnlyThePagesChosenInThePrintWindowArePrinted)
     EXPECT_EQ(Lines(Pdf()), lines.mid(n, n));
 }
 
+// File > Print Setup's paper and orientation are what Print uses, until the program closes.
+TEST_F(PrintCommandTest, PrintUsesThePageChosenInPrintSetup)
+{
+    tree.file("in/a1", "same");
+    tree.file("in/a2", "same");
+    SearchFolderForReal(*frame.view(), tree.root() + "in");
+    frame.action(CommandId::Search)->trigger();
+    ASSERT_TRUE(frame.action(CommandId::PrintSetup)->isEnabled());
+    prompts.pageSetup = [](QPrinter& printer) {
+        printer.setPageSize(QPageSize(QPageSize::A5));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        return true;
+    };
+    frame.action(CommandId::PrintSetup)->trigger();
+    const QString pdf = Pdf();
+    prompts.printer = [pdf](QPrinter& printer) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    };
+    frame.action(CommandId::Print)->trigger();
+    // A5 across: 595 x 420 points.
+    const QString info = Output(QStringLiteral("pdfinfo"), {pdf});
+    const QRegularExpression size(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch match = size.match(info);
+    ASSERT_TRUE(match.hasMatch()) << info.toStdString();
+    EXPECT_NEAR(match.captured(1).toDouble(), 595.0, 1.5);
+    EXPECT_NEAR(match.captured(2).toDouble(), 420.0, 1.5);
+    // A cancelled setup keeps the choice.
+    prompts.pageSetup = {};
+    frame.action(CommandId::PrintSetup)->trigger();
+    frame.action(CommandId::Print)->trigger();
+    EXPECT_NEAR(size.match(Output(QStringLiteral("pdfinfo"), {pdf})).captured(1).toDouble(), 595.0, 1.5);
+}
+
 TEST_F(PrintCommandTest, APathWiderThanThePageGoesOnAtTheMarginOnTheNextLine)
 {
     const QString path = QStringLiteral("/very/long") + QString(300, u'x') + QStringLiteral("/end");

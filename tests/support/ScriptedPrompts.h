@@ -34,6 +34,7 @@ public:
     std::vector<FolderRequest> saveRequests;         // (title, start path)
     std::function<bool(QPrinter&)> printer;          // sets up the printer; unset: the user cancels
     int printDialogs = 0;
+    std::function<bool(QPrinter&)> pageSetup; // sets the page up; unset: the user cancels
     std::vector<Question> questions;
     std::function<void()> whileAsking; // runs while a question is up, before it is answered
     std::vector<FolderRequest> folderRequests;
@@ -74,6 +75,7 @@ public:
         ++printDialogs;
         return printer && printer(target);
     }
+    bool setUpPage(QWidget*, QPrinter& target) override { return pageSetup && pageSetup(target); }
 
     QString pickOpenFile(QWidget*, const QString& title, const QString& startFolder) override
     {
