@@ -1,5 +1,7 @@
 #include "engine/ChecksumCache.h"
 
+#include "engine/SystemError.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -149,8 +151,6 @@ void RemoveFiles(const QByteArray& file)
         ::unlink((file + suffix).constData());
 }
 
-QString ErrorText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
-
 // Why another account could have written what `st` describes, or will be able to; empty when
 // only the user can.
 QString OthersMayWrite(const struct stat& st, const QString& what)
@@ -162,22 +162,6 @@ QString OthersMayWrite(const struct stat& st, const QString& what)
     return {};
 }
 
-// Makes `folder` and the missing folders above it, each 0700 as the XDG base directory rules ask;
-// the errno of the first failure, or 0.
-int MakeFolders(const QByteArray& folder)
-{
-    if (::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST)
-        return 0;
-    if (errno != ENOENT)
-        return errno;
-    const qsizetype cut = folder.lastIndexOf('/');
-    if (cut <= 0)
-        return ENOENT;
-    if (const int code = MakeFolders(folder.left(cut)))
-        return code;
-    return ::mkdir(folder.constData(), 0700) == 0 || errno == EEXIST ? 0 : errno;
-}
-
 // The cache's folder, made when missing: a real folder that only the user may write. Past this
 // check nobody else can put a file in it, so the files' own checks below hold until the search ends.
 bool PrepareFolder(const QString& folder, QString& why)
@@ -185,7 +169,7 @@ bool PrepareFolder(const QString& folder, QString& why)
     const QByteArray path = QFile::encodeName(folder);
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0) {
-        const int code = errno == ENOENT ? MakeFolders(path) : errno;
+        const int code = errno == ENOENT ? MakePrivateFolders(path) : errno;
         if (code != 0 || ::lstat(path.constData(), &st) != 0) {
             why = QStringLiteral("its folder %1 cannot be made: %2").arg(folder, ErrorText(code ? code : errno));
             return false;
@@ -242,14 +226,14 @@ bool PrepareFile(const QByteArray& file, QString& why)
             return false;
         // A private file: whatever widened it, only its owner may read what was searched.
         if ((st.st_mode & 077) != 0 && ::chmod(file.constData(), st.st_mode & 0700) != 0) {
-            why = QString::fromLocal8Bit(std::strerror(errno));
+            why = ErrorText(errno);
             return false;
         }
         return true;
     }
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST) {
-        why = QString::fromLocal8Bit(std::strerror(errno));
+        why = ErrorText(errno);
         return false;
     }
     if (fd >= 0)

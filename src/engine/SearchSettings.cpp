@@ -2,6 +2,7 @@
 
 #include "engine/MountTable.h"
 #include "engine/PathText.h"
+#include "engine/SystemError.h"
 
 #include <QFile>
 #include <QSettings>
@@ -9,7 +10,6 @@
 #include <QtEndian>
 
 #include <cerrno>
-#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,16 +212,15 @@ QString ProfileWriteCause(const QString& fileName)
     const QByteArray file = EncodePath(fileName);
     const qsizetype slash = file.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? file.left(slash) : QByteArray("/");
-    const auto cause = [](int error) { return QString::fromLocal8Bit(std::strerror(error)); };
     // The folders on the way, as the profile would make them.
     for (qsizetype at = folder.indexOf('/', 1);; at = folder.indexOf('/', at + 1)) {
         const QByteArray part = at < 0 ? folder : folder.left(at);
         struct stat st{};
         if (::stat(part.constData(), &st) != 0) {
             if (errno != ENOENT || ::mkdir(part.constData(), 0700) != 0)
-                return cause(errno);
+                return ErrorText(errno);
         } else if (!S_ISDIR(st.st_mode)) {
-            return cause(ENOTDIR);
+            return ErrorText(ENOTDIR);
         }
         if (at < 0)
             break;
@@ -230,11 +229,11 @@ QString ProfileWriteCause(const QString& fileName)
     QByteArray probe = folder + "/.gemmary-XXXXXX";
     const int fd = ::mkstemp(probe.data());
     if (fd < 0)
-        return cause(errno);
+        return ErrorText(errno);
     ::close(fd);
     ::unlink(probe.constData());
     if (::access(file.constData(), F_OK) == 0 && ::access(file.constData(), W_OK) != 0)
-        return cause(errno);
+        return ErrorText(errno);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "results/FileDeletion.h"
 
 #include "engine/DisplayPath.h"
+#include "engine/SystemError.h"
 #include "results/FolderDescriptors.h"
 #include "results/Trash.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 // Large enough that a comparison runs at the disk's speed, small enough to cancel within moments.
 constexpr qsizetype kCompareBlock = 1024 * 1024;
-
-QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 // What differs between the entry as it is now and as the search found it; empty when nothing does.
 QString Difference(const struct stat& st, const DeleteTarget& target)

@@ -1,6 +1,8 @@
 #include "results/Trash.h"
 
 #include "engine/DisplayPath.h"
+#include "engine/Posix.h"
+#include "engine/SystemError.h"
 
 #include <QFile>
 #include <QHash>
@@ -19,40 +21,7 @@
 namespace gemmary {
 namespace {
 
-QString ErrorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 QString Shown(const QByteArray& path) { return DisplayPath(path); }
-
-// A descriptor closed with its owner.
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { Close(); }
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int Release() { return std::exchange(fd_, -1); }
-
-private:
-    void Close()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-    int fd_ = -1;
-};
 
 // Trash folders are never reached through a symlink: one planted there would send the files to
 // whoever planted it.
@@ -114,15 +83,15 @@ QString NotOpened(int parent, const QByteArray& name, const QByteArray& shown)
 // missing, and checks the descriptor it got (not the path, which could be swapped meanwhile).
 // Returns an empty text, or what is wrong with `shown`.
 QString OpenTrashFolder(int parent, const QByteArray& name, const QByteArray& shown, const FolderRules& rules,
-                        Fd* out)
+                        UniqueFd* out)
 {
-    Fd fd(::openat(parent, name.constData(), kTrashFolderFlags));
-    if (!fd.valid() && errno == ENOENT) {
+    UniqueFd fd(::openat(parent, name.constData(), kTrashFolderFlags));
+    if (!fd.isValid() && errno == ENOENT) {
         if (::mkdirat(parent, name.constData(), 0700) != 0 && errno != EEXIST)
             return QStringLiteral("%1 could not be made: %2").arg(Shown(shown), ErrorText(errno));
-        fd = Fd(::openat(parent, name.constData(), kTrashFolderFlags));
+        fd = UniqueFd(::openat(parent, name.constData(), kTrashFolderFlags));
     }
-    if (!fd.valid())
+    if (!fd.isValid())
         return NotOpened(parent, name, shown);
     struct stat st {};
     if (::fstat(fd.get(), &st) != 0)
@@ -175,8 +144,8 @@ std::vector<QByteArray> ReadMountPoints(const QByteArray& mountInfo)
 
 // A trash's two folders, held open: a move is a record written in `info` and a rename into `files`.
 struct TrashFolders {
-    Fd files;
-    Fd info;
+    UniqueFd files;
+    UniqueFd info;
     QByteArray where;  // the trash folder, for messages
     QByteArray topdir; // records name paths relative to it; empty for the home trash
     // A name the trash already holds: the number to try next, so that thousands of files of one
@@ -209,14 +178,6 @@ QString OpenFilesAndInfo(int trashFd, const QByteArray& where, const FolderRules
         error = OpenTrashFolder(trashFd, "info", Joined(where, "info"), rules, &out->info);
     out->where = where;
     return error;
-}
-
-// Makes the folders of `path` that are missing, private to the user.
-void MakeFolders(const QByteArray& path)
-{
-    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
-        ::mkdir(path.left(slash).constData(), 0700);
-    ::mkdir(path.constData(), 0700);
 }
 
 QByteArray DataHomeFromEnvironment()
@@ -274,17 +235,17 @@ void Trash::State::SetUpHome()
         home.error = QStringLiteral("there is no home folder to hold the trash (HOME is not set)");
         return;
     }
-    MakeFolders(dataHome);
+    MakePrivateFolders(dataHome); // a failure shows when the folder is opened below
     const QByteArray where = Joined(dataHome, "Trash");
-    Fd data(::open(dataHome.constData(), kFolderFlags));
+    UniqueFd data(::open(dataHome.constData(), kFolderFlags));
     auto trash = std::make_unique<TrashFolders>();
-    Fd trashFd;
+    UniqueFd trashFd;
     // The home trash too must be the user's own: a program run for another account with this
     // HOME would otherwise move that account's files where this user can read them.
     FolderRules rules;
     rules.ownedByUser = true;
     rules.uid = uid;
-    if (!data.valid())
+    if (!data.isValid())
         home.error = QStringLiteral("the trash cannot be made in %1: %2").arg(Shown(dataHome), ErrorText(errno));
     else
         home.error = OpenTrashFolder(data.get(), "Trash", where, rules, &trashFd);
@@ -336,12 +297,12 @@ QString Trash::State::TopdirTrash(int topFd, const QByteArray& topdir, dev_t dev
 
     // The administrator's shared trash: sticky, so that only its owner removes a user's folder.
     const QByteArray shared = Joined(topdir, ".Trash");
-    Fd sharedFd(::openat(topFd, ".Trash", kTrashFolderFlags));
+    UniqueFd sharedFd(::openat(topFd, ".Trash", kTrashFolderFlags));
     struct stat st {};
-    if (!sharedFd.valid() && errno != ENOENT) {
+    if (!sharedFd.isValid() && errno != ENOENT) {
         refused << NotOpened(topFd, ".Trash", shared);
-    } else if (sharedFd.valid()) {
-        Fd userFd;
+    } else if (sharedFd.isValid()) {
+        UniqueFd userFd;
         QString error;
         if (::fstat(sharedFd.get(), &st) != 0)
             error = QStringLiteral("%1 cannot be read: %2").arg(Shown(shared), ErrorText(errno));
@@ -362,7 +323,7 @@ QString Trash::State::TopdirTrash(int topFd, const QByteArray& topdir, dev_t dev
     const QByteArray own = ".Trash-" + id;
     const QByteArray ownPath = Joined(topdir, own);
     rules.privateMode = true;
-    Fd ownFd;
+    UniqueFd ownFd;
     QString error = OpenTrashFolder(topFd, own, ownPath, rules, &ownFd);
     rules.privateMode = false;
     if (error.isEmpty())
@@ -378,8 +339,8 @@ DiskTrash Trash::State::SetUpDisk(dev_t device, const QByteArray& mountPoint, co
     DiskTrash disk;
     struct stat st {};
     QByteArray topdir = mountPoint;
-    Fd top(::open(topdir.constData(), kFolderFlags));
-    if (!top.valid() || ::fstat(top.get(), &st) != 0 || st.st_dev != device) {
+    UniqueFd top(::open(topdir.constData(), kFolderFlags));
+    if (!top.isValid() || ::fstat(top.get(), &st) != 0 || st.st_dev != device) {
         // A btrfs subvolume (its device is not the mount table's), or a mount the table does not
         // list: the top is the highest folder above the file on the file's device.
         topdir = ParentOf(path);
@@ -393,8 +354,8 @@ DiskTrash Trash::State::SetUpDisk(dev_t device, const QByteArray& mountPoint, co
                 break;
             topdir = up;
         }
-        top = Fd(::open(topdir.constData(), kFolderFlags));
-        if (!top.valid() || ::fstat(top.get(), &st) != 0 || st.st_dev != device) {
+        top = UniqueFd(::open(topdir.constData(), kFolderFlags));
+        if (!top.isValid() || ::fstat(top.get(), &st) != 0 || st.st_dev != device) {
             disk.error = QStringLiteral("the top folder of its disk was not found");
             return disk;
         }
@@ -482,9 +443,9 @@ QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path
         const QByteArray suffix = number == 1 ? QByteArray() : '.' + QByteArray::number(number);
         const QByteArray inTrash = name.left(kNameMax - kRecordSuffix.size() - suffix.size()) + suffix;
         const QByteArray recordName = inTrash + kRecordSuffix;
-        Fd out(::openat(trash->info.get(), recordName.constData(),
+        UniqueFd out(::openat(trash->info.get(), recordName.constData(),
                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!out.valid()) {
+        if (!out.isValid()) {
             if (errno == EEXIST)
                 continue;
             return QStringLiteral("its record could not be written in %1: %2")
@@ -492,7 +453,7 @@ QString Trash::Move(int folderFd, const QByteArray& name, const QByteArray& path
         }
         const ssize_t written = ::write(out.get(), record.constData(), size_t(record.size()));
         int error = written < 0 ? errno : ENOSPC;
-        const int closed = ::close(out.Release());
+        const int closed = ::close(out.release());
         if (written != record.size() || closed != 0) {
             if (closed != 0 && written == record.size())
                 error = errno;
