@@ -1,6 +1,7 @@
 // The results list with a large disk's worth of duplicates: 1,000,000 rows in 333,334 groups.
 // Filling the list, fitting its columns, Select All, painting one screen while scrolling, and
 // what the rows cost in memory on top of the file records.
+#include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
 #include "engine/FolderText.h"
 
@@ -67,7 +68,7 @@ const SearchResult& Result()
 }
 
 struct Window {
-    Window()
+    Window() : view(doc)
     {
         view.resize(1280, 800);
         view.show();
@@ -75,9 +76,10 @@ struct Window {
     }
     void Fill()
     {
-        view.results().SetResult(Result());
+        doc.results().SetResult(Result());
         QApplication::processEvents();
     }
+    CGemmaryDoc doc;
     CGemmaryView view;
 };
 
@@ -94,13 +96,13 @@ void BM_FillList(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         SearchResult copy = Result();
-        window.view.results().Clear();
+        window.doc.results().Clear();
         QApplication::processEvents();
         state.ResumeTiming();
-        window.view.results().SetResult(std::move(copy));
+        window.doc.results().SetResult(std::move(copy));
         QApplication::processEvents();
     }
-    state.counters["rows"] = window.view.results().rowCount();
+    state.counters["rows"] = window.doc.results().rowCount();
 }
 BENCHMARK(BM_FillList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -113,12 +115,12 @@ void BM_RowMemory(benchmark::State& state)
         SearchResult copy = Result();
         malloc_trim(0);
         const std::size_t before = HeapInUse();
-        window.view.results().SetResult(std::move(copy));
+        window.doc.results().SetResult(std::move(copy));
         window.view.AutoSizeColumns(-1);
         QApplication::processEvents();
-        const double rows = window.view.results().rowCount();
+        const double rows = window.doc.results().rowCount();
         state.counters["bytes_per_row"] = (double(HeapInUse()) - double(before)) / rows;
-        state.counters["row_vector_bytes_per_row"] = double(window.view.results().rows().rowBytes()) / rows;
+        state.counters["row_vector_bytes_per_row"] = double(window.doc.results().rows().rowBytes()) / rows;
     }
 }
 BENCHMARK(BM_RowMemory)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -1,6 +1,5 @@
 #include "app/CGemmaryApp.h"
 
-#include "app/CGemmaryDoc.h"
 #include "app/CMainFrame.h"
 
 namespace gemmary {
@@ -15,15 +14,10 @@ void SetApplicationNames()
 
 CGemmaryApp::CGemmaryApp(int& argc, char** argv) : QApplication(argc, argv) { SetApplicationNames(); }
 
-CGemmaryApp::~CGemmaryApp()
-{
-    frame_.reset();
-    document_.reset();
-}
+CGemmaryApp::~CGemmaryApp() { frame_.reset(); }
 
 bool CGemmaryApp::InitInstance()
 {
-    document_ = std::make_unique<CGemmaryDoc>();
     frame_ = std::make_unique<CMainFrame>();
     frame_->show();
     return true;

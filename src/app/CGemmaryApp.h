@@ -1,5 +1,6 @@
 #pragma once
-// The application: the profile's names, then one document, main window and results view.
+// The application: the profile's names, then the main window, which holds the document and the
+// results view.
 
 #include <QApplication>
 
@@ -7,7 +8,6 @@
 
 namespace gemmary {
 
-class CGemmaryDoc;
 class CMainFrame;
 
 class CGemmaryApp : public QApplication {
@@ -16,13 +16,12 @@ public:
     CGemmaryApp(int& argc, char** argv);
     ~CGemmaryApp() override;
 
-    // Creates the document and the window and shows it; false when start-up failed.
+    // Creates the window (with its document and view) and shows it; false when start-up failed.
     bool InitInstance();
 
     CMainFrame* mainFrame() const { return frame_.get(); }
 
 private:
-    std::unique_ptr<CGemmaryDoc> document_;
     std::unique_ptr<CMainFrame> frame_;
 };
 

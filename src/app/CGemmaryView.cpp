@@ -1,11 +1,9 @@
 #include "app/CGemmaryView.h"
 
-#include "dialogs/SearchSheet.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/PathListEntry.h"
+#include "app/CGemmaryDoc.h"
+#include "results/RowRemoval.h"
 #include "results/RowSelection.h"
 #include "results/RowSelectionModel.h"
-#include "engine/Texts.h"
 #include "view/GroupGlyphDelegate.h"
 #include "view/WidestText.h"
 
@@ -16,7 +14,8 @@
 
 namespace gemmary {
 
-CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_(LoadUserSearchSettings())
+CGemmaryView::CGemmaryView(CGemmaryDoc& doc, QWidget* parent)
+    : CQxListViewView(parent), doc_(doc), model_(doc.results())
 {
     setObjectName(QStringLiteral("results"));
     setAccessibleName(QStringLiteral("Duplicate files"));
@@ -24,10 +23,13 @@ CGemmaryView::CGemmaryView(QWidget* parent) : CQxListViewView(parent), settings_
     setItemDelegate(new GroupGlyphDelegate(ResultsModel::kGroupRoleRole, this));
     const int glyph = GroupGlyphDelegate::GlyphSize(fontMetrics());
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), glyph + 2));
-    sheet_ = [this](SearchSettings& settings) {
-        CSearchSheet sheet(settings, window());
-        return sheet.exec() == QDialog::Accepted;
-    };
+    connect(&doc_, &CGemmaryDoc::searchShown, this, [this] { AutoSizeColumns(-1); });
+    connect(&doc_, &CGemmaryDoc::rowsAboutToBeDeleted, this, [this] {
+        focusBeforeDelete_ = FocusedRow();
+        // Cleared first, so the selection has nothing to follow through the removals.
+        clearSelection();
+    });
+    connect(&doc_, &CGemmaryDoc::rowsDeleted, this, &CGemmaryView::SelectAfterDelete);
 }
 
 CGemmaryView::~CGemmaryView() = default;
@@ -41,87 +43,6 @@ void CGemmaryView::showEvent(QShowEvent* event)
         AutoSizeColumns(-1);
     }
 }
-
-bool CGemmaryView::SaveSettings() const { return SaveUserSearchSettings(settings_); }
-
-void CGemmaryView::OnSearch()
-{
-    if (isSearching())
-        return; // one search at a time
-    // The sheet works on a copy: Cancel changes nothing.
-    SearchSettings edited = settings_;
-    if (!sheet_(edited))
-        return;
-    settings_ = edited;
-    SaveSettings();
-    RunSearch();
-}
-
-void CGemmaryView::RunSearch(const SearchSettings& settings)
-{
-    if (isSearching())
-        return;
-    // Which folder a relative path names would depend on where the program was started.
-    if (const QString problem = PathListProblem(settings.drives); !problem.isEmpty()) {
-        UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), problem,
-                                    QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
-    if (!runner_)
-        runner_ = std::make_unique<JobSearchRunner>(window());
-    abandoned_ = false;
-    model_.Clear();
-    Q_EMIT searchStarted();
-    SearchRun run = runner_->Run(settings);
-    if (!abandoned_)
-        ShowSearch(std::move(run));
-    Q_EMIT searchFinished();
-}
-
-void CGemmaryView::SearchAtStart(const QString& pathList, const QString& workingFolder)
-{
-    const StartPathList start = ResolveStartPathList(pathList, workingFolder);
-    if (!start.problem.isEmpty()) {
-        UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), start.problem,
-                                    QMessageBox::Ok, QMessageBox::Ok);
-        return;
-    }
-    SearchSettings once = settings_;
-    once.drives = start.pathList;
-    RunSearch(once);
-}
-
-void CGemmaryView::ShowSearch(SearchRun run)
-{
-    const SearchResult::Outcome outcome = run.result.outcome;
-    unreadableCount_ = std::max<qint64>(run.result.unreadableFiles, run.unreadable.size());
-    unreadable_ = std::move(run.unreadable);
-    cacheNote_ = std::move(run.cacheNote);
-    if (outcome == SearchResult::Outcome::CancelledWhileCollecting) {
-        // No rows: the totals describe the empty list, not an earlier search.
-        model_.Clear();
-        duplicateCount_ = 0;
-        duplicateBytes_ = 0;
-    } else {
-        duplicateCount_ = run.result.duplicateCount;
-        duplicateBytes_ = run.result.duplicateBytes;
-        model_.SetResult(std::move(run.result));
-    }
-    AutoSizeColumns(-1);
-    UpdateStatusText();
-    Q_EMIT unreadableChanged(unreadableCount_);
-    Q_EMIT cacheNoteChanged(cacheNote_);
-}
-
-void CGemmaryView::AbandonSearch()
-{
-    if (!isSearching())
-        return;
-    abandoned_ = true;
-    runner_->Cancel();
-}
-
-void CGemmaryView::UpdateStatusText() { Q_EMIT statusTextChanged(StatusText(duplicateCount_, duplicateBytes_)); }
 
 void CGemmaryView::SelectDuplicates()
 {
@@ -137,14 +58,9 @@ const FileRecord* CGemmaryView::FocusedRecord() const
     return focused < 0 ? nullptr : &model_.rows().record(focused);
 }
 
-void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed)
+void CGemmaryView::SelectAfterDelete(const RowRemoval& plan, const std::vector<int>& stayed)
 {
-    const int focused = FocusedRow();
-    // Cleared first, so the selection has nothing to follow through the removals.
-    clearSelection();
-    model_.RemoveRows(plan);
-    duplicateCount_ -= plan.countDrop;
-    duplicateBytes_ -= plan.bytesDrop;
+    const int focused = std::exchange(focusBeforeDelete_, -1);
     RowRanges keep;
     int firstKept = -1;
     for (const int row : stayed) {
@@ -162,7 +78,6 @@ void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<i
         focus = std::min(plan.NewRow(focused), rows - 1);
     if (focus >= 0)
         selectionModel()->setCurrentIndex(model_.index(focus, 0), QItemSelectionModel::NoUpdate);
-    UpdateStatusText();
 }
 
 void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const

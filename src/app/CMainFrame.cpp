@@ -1,11 +1,13 @@
 #include "app/CMainFrame.h"
 
+#include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
 #include "app/CommandActions.h"
 #include "app/ExportCommand.h"
 #include "app/PrintCommand.h"
 #include "app/LockKeys.h"
 #include "app/ResultCommands.h"
+#include "app/SearchCommand.h"
 #include "app/UnreadableFilesDialog.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/HelpWindow.h"
@@ -34,7 +36,7 @@ static void InitResources() { Q_INIT_RESOURCE(gemmary); }
 
 namespace gemmary {
 
-CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
+CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), doc_(std::make_unique<CGemmaryDoc>())
 {
     InitResources();
     setObjectName(QStringLiteral("mainFrame"));
@@ -53,22 +55,24 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     commands_->BuildToolbar(toolbar);
     addToolBar(Qt::TopToolBarArea, toolbar);
 
-    view_ = new CGemmaryView(this);
+    view_ = new CGemmaryView(*doc_, this);
     setCentralWidget(view_);
     view_->SetListCommands(action(CommandId::SelectAll), action(CommandId::Copy), action(CommandId::Find),
                            action(CommandId::FindNext));
 
+    search_ = new SearchCommand(*doc_, this);
+
     BuildStatusBar();
 
-    connect(action(CommandId::Search), &QAction::triggered, view_, &CGemmaryView::OnSearch);
+    connect(action(CommandId::Search), &QAction::triggered, search_, &SearchCommand::OnSearch);
     connect(action(CommandId::Exit), &QAction::triggered, this, &QWidget::close);
     connect(action(CommandId::SaveAs), &QAction::triggered, this, [this] {
-        SearchSettings settings = view_->settings();
-        RunSaveAs(this, view_->results().rows(), view_->results().locale(), settings);
-        view_->SetSettings(settings);
+        SearchSettings settings = doc_->settings();
+        RunSaveAs(this, doc_->results().rows(), doc_->results().locale(), settings);
+        doc_->SetSettings(settings);
     });
     connect(action(CommandId::Print), &QAction::triggered, this,
-            [this] { RunPrint(this, view_->results().rows(), view_->results().locale(), pageLayout_); });
+            [this] { RunPrint(this, doc_->results().rows(), doc_->results().locale(), pageLayout_); });
     connect(action(CommandId::PrintSetup), &QAction::triggered, this, [this] {
         QPrinter printer;
         if (pageLayout_.isValid())
@@ -93,14 +97,14 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
         if (QAction* open = action(CommandId::Open); open->isEnabled())
             open->trigger();
     });
-    connect(view_, &CGemmaryView::statusTextChanged, this, &CMainFrame::SetSummary);
-    connect(view_, &CGemmaryView::unreadableChanged, this, &CMainFrame::ShowUnreadable);
-    connect(view_, &CGemmaryView::cacheNoteChanged, this, &CMainFrame::ShowCacheNote);
-    connect(&view_->results(), &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateCommandStates);
-    connect(&view_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
+    connect(doc_.get(), &CGemmaryDoc::statusTextChanged, this, &CMainFrame::SetSummary);
+    connect(doc_.get(), &CGemmaryDoc::unreadableChanged, this, &CMainFrame::ShowUnreadable);
+    connect(doc_.get(), &CGemmaryDoc::cacheNoteChanged, this, &CMainFrame::ShowCacheNote);
+    connect(&doc_->results(), &QAbstractItemModel::modelReset, this, &CMainFrame::UpdateCommandStates);
+    connect(&doc_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
     new ResultCommands(this);
     connect(view_, &CQxListViewView::selectionStateChanged, this, &CMainFrame::UpdateCommandStates);
-    connect(view_, &CGemmaryView::searchFinished, this, [this] {
+    connect(search_, &SearchCommand::searchFinished, this, [this] {
         if (closeAfterSearch_)
             QTimer::singleShot(0, this, &QWidget::close);
     });
@@ -114,7 +118,12 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     resize(room.isValid() ? first.boundedTo(room) : first);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The view and the commands go first: they hold on to the document.
+    delete search_;
+    delete view_;
+}
 
 QAction* CMainFrame::action(int id) const { return commands_->action(id); }
 
@@ -146,7 +155,7 @@ void CMainFrame::BuildStatusBar()
     unreadable_->setFocusPolicy(Qt::TabFocus);
     unreadable_->hide();
     connect(unreadable_, &QToolButton::clicked, this, [this] {
-        CUnreadableFilesDialog dialog(view_->unreadable(), view_->unreadableCount(), this);
+        CUnreadableFilesDialog dialog(doc_->unreadable(), doc_->unreadableCount(), this);
         dialog.exec();
     });
     bar->addPermanentWidget(unreadable_);
@@ -250,22 +259,22 @@ void CMainFrame::ShowCacheNote(const QString& note)
 
 void CMainFrame::UpdateCommandStates()
 {
-    commands_->UpdateStates(view_->results().rowCount(), view_->HasSelection() ? 1 : 0);
+    commands_->UpdateStates(doc_->results().rowCount(), view_->HasSelection() ? 1 : 0);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (view_->isSearching()) {
+    if (search_->isSearching()) {
         // The search's nested loop is still on the stack: stop the search, let it return, and
         // close once it has.
         closeAfterSearch_ = true;
-        view_->AbandonSearch();
+        search_->AbandonSearch();
         event->ignore();
         return;
     }
     // The settings live only in memory until they are written: a profile that cannot be written
     // is named, with the cause, and the user may set it right and try again.
-    while (!view_->SaveSettings()) {
+    while (!doc_->SaveSettings()) {
         const QString file = OpenUserProfile()->fileName();
         QString cause = ProfileWriteCause(file);
         if (cause.isEmpty())

@@ -1,9 +1,12 @@
 #pragma once
-// The main window: menus, toolbar and status bar around the results view. Its title is always
-// "Gemmary"; the status bar's message pane shows the last search's summary in place of "Ready".
+// The main window: menus, toolbar and status bar around the results view. It owns the document
+// the view shows and the Search command that fills it. Its title is always "Gemmary"; the status
+// bar's message pane shows the last search's summary in place of "Ready".
 
 #include <QMainWindow>
 #include <QPageLayout>
+
+#include <memory>
 
 class QLabel;
 class QToolButton;
@@ -11,8 +14,10 @@ class QTimer;
 
 namespace gemmary {
 
+class CGemmaryDoc;
 class CGemmaryView;
 class CommandActions;
+class SearchCommand;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -20,7 +25,9 @@ public:
     explicit CMainFrame(QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    CGemmaryDoc& doc() const { return *doc_; }
     CGemmaryView* view() const { return view_; }
+    SearchCommand& search() const { return *search_; }
     CommandActions& commands() const { return *commands_; }
     QAction* action(int id) const;
 
@@ -51,7 +58,9 @@ private:
     void ShowUnreadable(qint64 count);
     void ShowCacheNote(const QString& note);
 
+    std::unique_ptr<CGemmaryDoc> doc_; // outlives the view and the commands, which use it
     CGemmaryView* view_ = nullptr;
+    SearchCommand* search_ = nullptr;
     CommandActions* commands_ = nullptr;
     QLabel* message_ = nullptr;
     QToolButton* unreadable_ = nullptr;

@@ -1,6 +1,8 @@
 #include "app/DeleteCommand.h"
 
+#include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
+#include "app/SearchCommand.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/DisplayPath.h"
 #include "engine/Texts.h"
@@ -25,13 +27,16 @@ constexpr int kNamedFailures = 5;
 
 } // namespace
 
-DeleteCommand::DeleteCommand(CGemmaryView* view) : QObject(view), view_(view) {}
+DeleteCommand::DeleteCommand(CGemmaryDoc& doc, CGemmaryView* view, const SearchCommand& search)
+    : QObject(view), doc_(doc), view_(view), search_(search)
+{
+}
 
 void DeleteCommand::Run(DeleteMode mode)
 {
-    if (running_ || view_->isSearching())
+    if (running_ || search_.isSearching())
         return;
-    const ResultRows& rows = view_->results().rows();
+    const ResultRows& rows = doc_.results().rows();
     const RowRanges ranges = view_->SelectedRows().ranges();
     if (ranges.empty())
         return;
@@ -54,7 +59,7 @@ void DeleteCommand::Run(DeleteMode mode)
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
 
-    const DeleteOptions options{mode, view_->settings().compareBeforeDelete};
+    const DeleteOptions options{mode, doc_.settings().compareBeforeDelete};
     // With the comparison on, the bytes to compare are the work; the dialog counts them, in units
     // of 2^shift bytes so that any total fits its range.
     const bool countBytes = options.compareContents;
@@ -125,7 +130,7 @@ void DeleteCommand::Run(DeleteMode mode)
     for (std::size_t i = 0; i < results.size(); ++i)
         if (!results[i].isGone())
             stayed.push_back(plan.rows[i]);
-    view_->RemoveDeletedRows(PlanRowRemoval(rows, gone), stayed);
+    doc_.RemoveDeletedRows(PlanRowRemoval(rows, gone), stayed);
     running_ = false;
     const bool cancelled = std::any_of(results.begin(), results.end(),
                                        [](const DeleteResult& r) { return r.outcome == DeleteOutcome::NotTried; });

@@ -17,12 +17,15 @@ class QProgressDialog;
 
 namespace gemmary {
 
+class CGemmaryDoc;
 class CGemmaryView;
+class SearchCommand;
 
 class DeleteCommand : public QObject {
     Q_OBJECT
 public:
-    explicit DeleteCommand(CGemmaryView* view);
+    // The selection of `view` goes from the disk and from `doc`; nothing while `search` runs.
+    DeleteCommand(CGemmaryDoc& doc, CGemmaryView* view, const SearchCommand& search);
 
     void Run(DeleteMode mode);
     bool isRunning() const { return running_; }
@@ -40,7 +43,9 @@ Q_SIGNALS:
 private:
     void Report(const DeletionPlan& plan, const std::vector<DeleteResult>& results, bool cancelled);
 
+    CGemmaryDoc& doc_;
     CGemmaryView* view_;
+    const SearchCommand& search_;
     bool running_ = false;
     int progressFiles_ = kProgressFiles;
     std::function<void(int)> tap_;

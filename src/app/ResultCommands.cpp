@@ -1,5 +1,6 @@
 #include "app/ResultCommands.h"
 
+#include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
@@ -15,11 +16,12 @@
 namespace gemmary {
 
 ResultCommands::ResultCommands(CMainFrame* frame)
-    : QObject(frame), deleteAction_(frame->action(CommandId::Delete)), delete_(new DeleteCommand(frame->view())),
+    : QObject(frame), deleteAction_(frame->action(CommandId::Delete)), delete_(new DeleteCommand(frame->doc(), frame->view(), frame->search())),
       shell_(new ShellCommands(frame))
 {
     setObjectName(QStringLiteral("resultCommands"));
     CGemmaryView* view = frame->view();
+    CGemmaryDoc* doc = &frame->doc();
     const auto onFocused = [frame, view](int id, void (ShellCommands::*command)(const FileRecord&), ShellCommands* shell) {
         QObject::connect(frame->action(id), &QAction::triggered, shell, [view, shell, command] {
             // The focused row, not the selection; no focus, nothing to do.
@@ -35,11 +37,11 @@ ResultCommands::ResultCommands(CMainFrame* frame)
     connect(deleteAction_, &QAction::triggered, delete_, [this] { delete_->Run(DeleteModeNow()); });
     // The comparison setting lives with the other settings, and is saved with them.
     QAction* compare = frame->action(CommandId::CompareBeforeDelete);
-    compare->setChecked(view->settings().compareBeforeDelete);
-    connect(compare, &QAction::toggled, view, [view](bool on) {
-        SearchSettings settings = view->settings();
+    compare->setChecked(doc->settings().compareBeforeDelete);
+    connect(compare, &QAction::toggled, doc, [doc](bool on) {
+        SearchSettings settings = doc->settings();
         settings.compareBeforeDelete = on;
-        view->SetSettings(settings);
+        doc->SetSettings(settings);
     });
     connect(frame->action(CommandId::SelectDuplicates), &QAction::triggered, view, &CGemmaryView::SelectDuplicates);
     connect(frame->action(CommandId::Copy), &QAction::triggered, view, &CQxListViewView::Copy);

@@ -1,5 +1,5 @@
 #pragma once
-// How the view runs one search: the window's SearchJob, or a test's stand-in.
+// How the Search command runs one search: the window's SearchJob, or a test's stand-in.
 
 #include "app/SearchJob.h"
 

@@ -1,6 +1,6 @@
 #include "app/CGemmaryApp.h"
-#include "app/CGemmaryView.h"
 #include "app/CMainFrame.h"
+#include "app/SearchCommand.h"
 #include "engine/PathListEntry.h"
 
 #include <QCommandLineParser>
@@ -29,10 +29,10 @@ int main(int argc, char** argv)
     if (!app.InitInstance())
         return 1;
     if (parser.isSet(search)) {
-        CGemmaryView* view = app.mainFrame()->view();
+        SearchCommand* command = &app.mainFrame()->search();
         // Relative entries mean the folder the program was started in, not wherever it is later.
-        QTimer::singleShot(0, view, [view, paths = parser.value(search), working = WorkingFolder()] {
-            view->SearchAtStart(paths, working);
+        QTimer::singleShot(0, command, [command, paths = parser.value(search), working = WorkingFolder()] {
+            command->SearchAtStart(paths, working);
         });
     }
     return app.exec();

@@ -1,8 +1,10 @@
 #pragma once
 // A main window on a profile of its own, and a search that the test controls.
 
-#include "app/CMainFrame.h"
+#include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
+#include "app/CMainFrame.h"
+#include "app/SearchCommand.h"
 #include "engine/MountTable.h"
 #include "engine/Progress.h"
 
@@ -83,13 +85,13 @@ inline SearchRun RealSearch(const SearchSettings& settings)
     return SearchRun{driver.Run(SearchRequest{paths, settings.fileMask.toUtf8(), settings.filter}), {}, {}};
 }
 
-// File > Search in `view` then searches `folder` for real, with the sheet answered at once.
-inline void SearchFolderForReal(CGemmaryView& view, const QByteArray& folder)
+// File > Search through `search` then searches `folder` for real, with the sheet answered at once.
+inline void SearchFolderForReal(SearchCommand& search, const QByteArray& folder)
 {
     auto runner = std::make_unique<FakeRunner>();
     runner->search = RealSearch;
-    view.SetSearchRunner(std::move(runner));
-    view.SetSheetRunner([folder](SearchSettings& settings) {
+    search.SetSearchRunner(std::move(runner));
+    search.SetSheetRunner([folder](SearchSettings& settings) {
         settings.drives = QString::fromUtf8(folder);
         return true;
     });

@@ -32,7 +32,7 @@ class DeleteCommandTest : public ::testing::Test {
 protected:
     DeleteCommandTest()
     {
-        SearchFolderForReal(*view(), tree.root());
+        SearchFolderForReal(frame.search(), tree.root());
         frame.show();
         frame.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&frame));
@@ -49,7 +49,7 @@ protected:
         tree.file("a/small", "0123456789");
         tree.file("b/small", "0123456789");
         frame.action(CommandId::Search)->trigger();
-        ASSERT_EQ(view()->results().rowCount(), 5);
+        ASSERT_EQ(frame.doc().results().rowCount(), 5);
     }
 
     CGemmaryView* view() const { return frame.view(); }
@@ -59,14 +59,14 @@ protected:
     {
         view()->selectionModel()->clear();
         for (const int row : rows)
-            view()->selectionModel()->setCurrentIndex(view()->results().index(row, 0),
+            view()->selectionModel()->setCurrentIndex(frame.doc().results().index(row, 0),
                                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
     QStringList Rows() const
     {
         QStringList rows;
-        const ResultRows& r = view()->results().rows();
+        const ResultRows& r = frame.doc().results().rows();
         for (int i = 0; i < r.count(); ++i)
             rows << QString::fromUtf8(r.record(i).path().mid(tree.root().size())) + u' ' + QLatin1Char("HML"[int(r.role(i))]);
         return rows;
@@ -92,8 +92,8 @@ TEST_F(DeleteCommandTest, DeleteKeyTrashesWithoutAQuestionAndKeepsTheListTrue)
     // a/small has no copy left in the list, but stays on disk.
     EXPECT_EQ(Rows(), (QStringList{"a/one H", "b/three L"}));
     EXPECT_TRUE(Exists("a/small"));
-    EXPECT_EQ(view()->duplicateCount(), 1);
-    EXPECT_EQ(view()->duplicateBytes(), 10000);
+    EXPECT_EQ(frame.doc().duplicateCount(), 1);
+    EXPECT_EQ(frame.doc().duplicateBytes(), 10000);
     EXPECT_EQ(frame.summary(), StatusText(1, 10000));
 }
 
@@ -113,7 +113,7 @@ TEST_F(DeleteCommandTest, ShiftDeleteAsksTheCountAndDeletesForGoodOnlyOnYes)
     EXPECT_FALSE(Exists("a/two") || Exists("b/three") || Exists("b/small"));
     EXPECT_FALSE(trash.Holds("two"));
     EXPECT_TRUE(Rows().isEmpty());
-    EXPECT_EQ(view()->duplicateCount(), 0);
+    EXPECT_EQ(frame.doc().duplicateCount(), 0);
     EXPECT_EQ(frame.MessageText(), "Ready");
 }
 
@@ -133,7 +133,7 @@ TEST_F(DeleteCommandTest, AChangedFileIsLeftAndNamedWhileTheOthersGo)
     EXPECT_EQ(Rows(), (QStringList{"a/one H", "b/three L", "a/small H", "b/small L"}));
     // What stayed stays selected, so the user sees it.
     EXPECT_EQ(view()->SelectedRows().ranges(), (RowRanges{{1, 1}}));
-    EXPECT_EQ(view()->duplicateCount(), 2);
+    EXPECT_EQ(frame.doc().duplicateCount(), 2);
 }
 
 TEST_F(DeleteCommandTest, FilesWhoseCopyThatStaysWasRemovedStayAndAreNamed)
@@ -169,7 +169,7 @@ TEST_F(DeleteCommandTest, AWholeGroupIsDeletedOnlyAfterAWarningAnsweredYes)
     frame.action(CommandId::Delete)->trigger();
     EXPECT_FALSE(Exists("a/small") || Exists("b/small"));
     EXPECT_EQ(Rows(), (QStringList{"a/one H", "a/two M", "b/three L"}));
-    EXPECT_EQ(view()->duplicateBytes(), 20000);
+    EXPECT_EQ(frame.doc().duplicateBytes(), 20000);
 }
 
 TEST_F(DeleteCommandTest, AFileNoTrashTakesStaysOnDiskAndInTheList)
@@ -193,7 +193,7 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     for (int i = 0; i < 300; ++i)
         tree.file("many/f" + QByteArray::number(i).rightJustified(3, '0'), "same");
     frame.action(CommandId::Search)->trigger();
-    ASSERT_EQ(view()->results().rowCount(), 300);
+    ASSERT_EQ(frame.doc().results().rowCount(), 300);
     frame.action(CommandId::SelectDuplicates)->trigger();
 
     deleter().SetProgressFiles(50);
@@ -237,8 +237,8 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
         left += QFileInfo::exists(QFile::decodeName(tree.path("many/f" + QByteArray::number(i).rightJustified(3, '0'))));
     const int deleted = 300 - left;
     EXPECT_EQ(deleted, kBeforeCancel); // the run stops before the file after the click
-    EXPECT_EQ(view()->results().rowCount(), left);
-    EXPECT_EQ(view()->duplicateCount(), left - 1);
+    EXPECT_EQ(frame.doc().results().rowCount(), left);
+    EXPECT_EQ(frame.doc().duplicateCount(), left - 1);
     ASSERT_EQ(prompts.questions.size(), 2u); // the count, then what happened
     EXPECT_EQ(prompts.questions[1].text, QStringLiteral("Deleting was cancelled: %1 of 299 file(s) were deleted, %2 were not tried.")
                                              .arg(deleted)
@@ -280,7 +280,7 @@ TEST_F(DeleteCommandTest, TheProgressCountsBytesWhileComparingAndFilesOtherwise)
     EXPECT_EQ(Rows(), (QStringList{"a/small H", "b/small L"}));
 
     compare->trigger();
-    EXPECT_FALSE(view()->settings().compareBeforeDelete);
+    EXPECT_FALSE(frame.doc().settings().compareBeforeDelete);
     Select({1});
     EXPECT_EQ(ProgressRangeOfADelete(deleter()), 1); // one file
     EXPECT_TRUE(trash.Holds("small"));
@@ -310,7 +310,7 @@ TEST(DeleteCommandSettingTest, CompareBeforeDeletingFollowsDeleteIsOnByDefaultAn
     }
     CMainFrame again;
     EXPECT_FALSE(again.action(CommandId::CompareBeforeDelete)->isChecked());
-    EXPECT_FALSE(again.view()->settings().compareBeforeDelete);
+    EXPECT_FALSE(again.doc().settings().compareBeforeDelete);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ class ExportCommandTest : public ::testing::Test {
 protected:
     ExportCommandTest()
     {
-        SearchFolderForReal(*frame.view(), tree.root() + "in");
+        SearchFolderForReal(frame.search(), tree.root() + "in");
         for (const char* name : {"in/a/one", "in/a/t,w\"o", "in/b/three"})
             tree.file(name, QByteArray(10000, 'x'));
         tree.file("in/a/small", "0123456789");
@@ -34,7 +34,7 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
     void SaveAs() { frame.action(CommandId::SaveAs)->trigger(); }
-    QString Last() const { return frame.view()->settings().lastSaveFile; }
+    QString Last() const { return frame.doc().settings().lastSaveFile; }
 
     TempProfile profile;
     TempTree tree;
@@ -65,9 +65,9 @@ TEST_F(ExportCommandTest, WritesTheSameBytesAsTheCommandLineAfterAskingToCreateT
 
 TEST_F(ExportCommandTest, StartsFromTheLastFileAndReplacesAnExistingOneWithoutAQuestion)
 {
-    SearchSettings settings = frame.view()->settings();
+    SearchSettings settings = frame.doc().settings();
     settings.lastSaveFile = Out("old/last.csv");
-    frame.view()->SetSettings(settings);
+    frame.doc().SetSettings(settings);
     const QString existing = QFile::decodeName(tree.file("kept.csv", QByteArray(100000, 'o')));
     prompts.saveFiles.push_back(existing);
     SaveAs();

@@ -17,7 +17,8 @@ using namespace test;
 TEST(GemmaryViewTest, ColumnsFitTheirWidestTextsSoNothingIsElided)
 {
     TempProfile profile;
-    CGemmaryView view;
+    CGemmaryDoc doc;
+    CGemmaryView view(doc);
     view.resize(1060, 300);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -36,8 +37,8 @@ TEST(GemmaryViewTest, ColumnsFitTheirWidestTextsSoNothingIsElided)
     };
     for (int i = 0; i < 8; ++i)
         run.result.groups[std::size_t(i / 2)].files.push_back(MakeRecord(paths[i], 7340000 - i / 2));
-    view.ShowSearch(std::move(run));
-    const ResultsModel& model = view.results();
+    doc.ShowSearch(std::move(run));
+    const ResultsModel& model = doc.results();
     ASSERT_EQ(model.CellText(6, 0), "/c/" + QString(QStringLiteral("\\u0001")).repeated(20));
     for (int c = 0; c < 5; ++c) {
         for (int r = 0; r < model.rowCount(); ++r) {
@@ -56,13 +57,14 @@ TEST(GemmaryViewTest, ColumnsFitTheirWidestTextsSoNothingIsElided)
 TEST(GemmaryViewTest, FindMatchesThePathAsTheListShowsIt)
 {
     TempProfile profile;
-    CGemmaryView view;
+    CGemmaryDoc doc;
+    CGemmaryView view(doc);
     SearchRun run;
     run.result.groups.resize(1);
     for (const QByteArray& path : {QByteArray("/d/plain"), QByteArray("/d/new\nline"),
                                    QByteArray("/d/invoice\xe2\x80\xae" "fdp.exe"), QByteArray("/M\xfcnchen/a")})
         run.result.groups[0].files.push_back(MakeRecord(path, 1));
-    view.ShowSearch(std::move(run));
+    doc.ShowSearch(std::move(run));
     for (const auto& [text, row] : {std::pair{"new\\nline", 1}, std::pair{"\\u202Efdp", 2}, std::pair{"M\\xFCnchen", 3},
                                     std::pair{"invoice", 2}}) {
         view.selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
@@ -76,7 +78,8 @@ TEST(GemmaryViewTest, FindMatchesThePathAsTheListShowsIt)
 TEST(GemmaryViewTest, ATooltipShowsThePathAsTextNeverAsMarkup)
 {
     TempProfile profile;
-    CGemmaryView view;
+    CGemmaryDoc doc;
+    CGemmaryView view(doc);
     view.resize(600, 200);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -84,8 +87,8 @@ TEST(GemmaryViewTest, ATooltipShowsThePathAsTextNeverAsMarkup)
     run.result.groups.resize(1);
     run.result.groups[0].files.push_back(MakeRecord("/d/<b>bold\x01.txt", 1));
     run.result.groups[0].files.push_back(MakeRecord("/d/x", 1));
-    view.ShowSearch(std::move(run));
-    const QRect cell = view.visualRect(view.results().index(0, 0));
+    doc.ShowSearch(std::move(run));
+    const QRect cell = view.visualRect(doc.results().index(0, 0));
     QHelpEvent event(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
     QApplication::sendEvent(view.viewport(), &event);
     ASSERT_FALSE(QToolTip::text().isEmpty());
@@ -99,14 +102,15 @@ TEST(GemmaryViewTest, ATooltipShowsThePathAsTextNeverAsMarkup)
 TEST(GemmaryViewTest, AScreenReaderReadsHeadingsAndCells)
 {
     TempProfile profile;
-    CGemmaryView view;
+    CGemmaryDoc doc;
+    CGemmaryView view(doc);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     SearchRun run;
     run.result.groups.resize(1);
     run.result.groups[0].files.push_back(MakeRecord("/home/alex/a.jpg", 2048));
     run.result.groups[0].files.push_back(MakeRecord("/home/alex/b.jpg", 2048));
-    view.ShowSearch(std::move(run));
+    doc.ShowSearch(std::move(run));
 
     QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&view);
     ASSERT_NE(table, nullptr);
@@ -125,7 +129,7 @@ TEST(GemmaryViewTest, AScreenReaderReadsHeadingsAndCells)
 
     // The selection is heard too, though the list keeps it in a set of its own.
     QItemSelectionModel* selection = view.selectionModel();
-    selection->setCurrentIndex(view.results().index(1, 0),
+    selection->setCurrentIndex(doc.results().index(1, 0),
                                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     EXPECT_TRUE(cells->cellAt(1, 0)->state().selected);
     EXPECT_TRUE(cells->cellAt(1, 3)->state().selected);

@@ -32,8 +32,8 @@ protected:
         auto runner = std::make_unique<FakeRunner>();
         fake = runner.get();
         fake->search = RealSearch;
-        frame.view()->SetSearchRunner(std::move(runner));
-        frame.view()->SetSheetRunner([this](SearchSettings& settings) {
+        frame.search().SetSearchRunner(std::move(runner));
+        frame.search().SetSheetRunner([this](SearchSettings& settings) {
             ++sheets;
             settings.drives = QString::fromUtf8(tree.root());
             return acceptSheet;
@@ -128,7 +128,7 @@ TEST_F(MainFrameTest, SearchFillsTheListAndTheSummaryComesBackAfterAPrompt)
     frame.action(Search)->trigger();
     EXPECT_EQ(sheets, 1);
 
-    const ResultsModel& model = frame.view()->results();
+    const ResultsModel& model = frame.doc().results();
     ASSERT_EQ(model.rowCount(), 5);
     const QList<QByteArray> paths = {tree.path("a/one"), tree.path("a/two"), tree.path("b/three"),
                                      tree.path("a/small"), tree.path("b/small")};
@@ -174,17 +174,17 @@ TEST_F(MainFrameTest, SearchWithoutDuplicatesShowsReadyAndCancelledSheetChangesN
 {
     MakeDuplicates();
     frame.action(Search)->trigger();
-    ASSERT_GT(frame.view()->results().rowCount(), 0);
+    ASSERT_GT(frame.doc().results().rowCount(), 0);
 
     acceptSheet = false;
     frame.action(Search)->trigger();
     EXPECT_EQ(fake->runs, 1);
-    EXPECT_GT(frame.view()->results().rowCount(), 0);
+    EXPECT_GT(frame.doc().results().rowCount(), 0);
 
     acceptSheet = true;
     fake->search = [](const SearchSettings&) { return SearchRun{}; };
     frame.action(Search)->trigger();
-    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    EXPECT_EQ(frame.doc().results().rowCount(), 0);
     EXPECT_EQ(frame.MessageText(), "Ready");
     EXPECT_FALSE(frame.action(SelectAll)->isEnabled());
 }
@@ -199,9 +199,9 @@ TEST_F(MainFrameTest, CancelWhileCollectingLeavesNoRowsAndNoStaleSummary)
         return run;
     };
     frame.action(Search)->trigger();
-    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    EXPECT_EQ(frame.doc().results().rowCount(), 0);
     EXPECT_EQ(frame.MessageText(), "Ready");
-    EXPECT_EQ(frame.view()->duplicateCount(), 0);
+    EXPECT_EQ(frame.doc().duplicateCount(), 0);
 }
 
 TEST_F(MainFrameTest, UnreadableFilesAreNamedInTheStatusBar)
@@ -219,7 +219,7 @@ TEST_F(MainFrameTest, UnreadableFilesAreNamedInTheStatusBar)
     frame.action(Search)->trigger();
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->text(), "2 files could not be read");
-    EXPECT_EQ(frame.view()->unreadable(), (QByteArrayList{"/x/locked", "/x/gone"}));
+    EXPECT_EQ(frame.doc().unreadable(), (QByteArrayList{"/x/locked", "/x/gone"}));
 }
 
 TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
@@ -228,7 +228,7 @@ TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
     frame.show();
     fake->holdUntilCancelled = true;
     fake->whileRunning = [this] {
-        EXPECT_TRUE(frame.view()->isSearching());
+        EXPECT_TRUE(frame.search().isSearching());
         frame.action(Search)->trigger(); // a second search cannot start meanwhile
         EXPECT_FALSE(frame.close());     // refused for now; the search is told to stop
     };
@@ -236,7 +236,7 @@ TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
     frame.action(Search)->trigger();
     EXPECT_EQ(fake->runs, 1);
     EXPECT_EQ(fake->cancels, 1);
-    EXPECT_EQ(frame.view()->results().rowCount(), 0); // the abandoned search's rows are not shown
+    EXPECT_EQ(frame.doc().results().rowCount(), 0); // the abandoned search's rows are not shown
     EXPECT_TRUE(QTest::qWaitFor([&] { return closed.count() == 1; }));
     EXPECT_FALSE(frame.isVisible());
     QSettings stored(profile.file(), QSettings::IniFormat);
@@ -252,11 +252,11 @@ TEST(MainFrameSettingsTest, ReadAtStartWrittenAtClose)
         stored.setValue("Settings/File Mask", "*.jpg");
     }
     CMainFrame frame;
-    EXPECT_EQ(frame.view()->settings().drives, "/srv/photos;/srv/music");
-    EXPECT_EQ(frame.view()->settings().fileMask, "*.jpg");
-    SearchSettings changed = frame.view()->settings();
+    EXPECT_EQ(frame.doc().settings().drives, "/srv/photos;/srv/music");
+    EXPECT_EQ(frame.doc().settings().fileMask, "*.jpg");
+    SearchSettings changed = frame.doc().settings();
     changed.fileMask = QStringLiteral("*.png");
-    frame.view()->SetSettings(changed);
+    frame.doc().SetSettings(changed);
     frame.show();
     EXPECT_TRUE(frame.close());
     QSettings stored(profile.file(), QSettings::IniFormat);

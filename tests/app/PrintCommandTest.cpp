@@ -32,7 +32,7 @@ protected:
         oldTemp_ = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(tree.path("tmp")));
         tree.folder("tmp");
-        SearchFolderForReal(*frame.view(), tree.root() + "in");
+        SearchFolderForReal(frame.search(), tree.root() + "in");
     }
     ~PrintCommandTest() override { qputenv("TMPDIR", oldTemp_); }
 
@@ -93,14 +93,14 @@ TEST_F(PrintCommandTest, EveryRowPrintsInOrderOnOnePageNamedAfterTheTemporaryFil
     tree.file("in/b1", "bbbbbbbb");
     tree.file("in/b2", "bbbbbbbb");
     frame.action(CommandId::Search)->trigger();
-    ASSERT_EQ(frame.view()->results().rowCount(), 4);
+    ASSERT_EQ(frame.doc().results().rowCount(), 4);
     PrintTo(Pdf());
 
     EXPECT_EQ(prompts.printDialogs, 1);
     EXPECT_EQ(Pages(Pdf()), 1);
     // Every cell in row order, each row from the start of a line; where the lines break follows
     // the page's tab stops, which the layout's own tests pin down.
-    const ResultsModel& model = frame.view()->results();
+    const ResultsModel& model = frame.doc().results();
     const QStringList lines = Lines(Pdf());
     QString cells;
     for (int row = 0; row < model.rowCount(); ++row) {
@@ -127,7 +127,7 @@ TEST_F(PrintCommandTest, HostileNamesPrintOnOneLineEachWithVisibleEscapes)
     tree.file("in/bad\xff" "byte.txt", "same");
     tree.file("in/invoice\xe2\x80\xae" "fdp.exe", "same");
     frame.action(CommandId::Search)->trigger();
-    ASSERT_EQ(frame.view()->results().rowCount(), 3);
+    ASSERT_EQ(frame.doc().results().rowCount(), 3);
     PrintTo(Pdf());
 
     const QStringList lines = Lines(Pdf());
@@ -177,7 +177,7 @@ TEST_F(PrintCommandTest, PrintUsesThePageChosenInPrintSetup)
 {
     tree.file("in/a1", "same");
     tree.file("in/a2", "same");
-    SearchFolderForReal(*frame.view(), tree.root() + "in");
+    SearchFolderForReal(frame.search(), tree.root() + "in");
     frame.action(CommandId::Search)->trigger();
     ASSERT_TRUE(frame.action(CommandId::PrintSetup)->isEnabled());
     prompts.pageSetup = [](QPrinter& printer) {

@@ -19,7 +19,7 @@ class ResultCommandsTest : public ::testing::Test {
 protected:
     ResultCommandsTest()
     {
-        SearchFolderForReal(*frame.view(), tree.root());
+        SearchFolderForReal(frame.search(), tree.root());
         for (const char* name : {"a/1", "a/2", "a/3"})
             tree.file(name, "three");
         for (const char* name : {"b/1", "b/2"})
@@ -33,7 +33,7 @@ protected:
     QItemSelectionModel* selection() const { return frame.view()->selectionModel(); }
     void Focus(int row)
     {
-        selection()->setCurrentIndex(frame.view()->results().index(row, 0), QItemSelectionModel::NoUpdate);
+        selection()->setCurrentIndex(frame.doc().results().index(row, 0), QItemSelectionModel::NoUpdate);
     }
 
     TempProfile profile;
@@ -44,8 +44,8 @@ protected:
 
 TEST_F(ResultCommandsTest, SelectDuplicatesLeavesTheHeadsUnselectedAndUnfocused)
 {
-    ASSERT_EQ(frame.view()->results().rowCount(), 5);
-    selection()->select(frame.view()->results().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_EQ(frame.doc().results().rowCount(), 5);
+    selection()->select(frame.doc().results().index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Focus(3); // the head of the second group
     frame.action(CommandId::SelectDuplicates)->trigger();
     for (int r = 0; r < 5; ++r)
@@ -61,7 +61,7 @@ TEST_F(ResultCommandsTest, CtrlCAndCtrlInsertCopyFromAnywhereInTheWindow)
 {
     QTest::keyClick(&frame, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(desktop.clipboard.count(QStringLiteral("\r\n")), 5);
-    selection()->select(frame.view()->results().index(4, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    selection()->select(frame.doc().results().index(4, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTest::keyClick(frame.view(), Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_TRUE(desktop.clipboard.startsWith(QFile::decodeName(tree.path("b/2")) + u'\t'));
     EXPECT_TRUE(desktop.clipboard.endsWith(QStringLiteral("\t\t\t\r\n")));

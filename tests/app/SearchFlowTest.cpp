@@ -1,9 +1,11 @@
 // The whole road of a search from the main window: File > Search, the sheet, the search on its
 // thread, the rows; and closing the window while a search runs.
 
+#include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
+#include "app/SearchCommand.h"
 #include "app/SearchJob.h"
 #include "dialogs/FilterPropPage.h"
 #include "dialogs/IncludeExcludeDialog.h"
@@ -60,7 +62,7 @@ protected:
     static std::vector<std::pair<QString, int>> ListRows(CMainFrame& frame, const TempTree& tree)
     {
         std::vector<std::pair<QString, int>> rows;
-        ResultsModel& model = frame.view()->results();
+        ResultsModel& model = frame.doc().results();
         for (int r = 0; r < model.rowCount(); ++r)
             rows.emplace_back(model.CellText(r, 0).mid(Text(tree.root()).size()),
                               model.index(r, 0).data(ResultsModel::kGroupRoleRole).toInt());
@@ -120,7 +122,7 @@ TEST_F(SearchFlowTest, FileSearchFillsTheListFromARealTree)
                                        {"one/b.bin", 1},
                                        {"two/c.bin", 2}}));
     EXPECT_EQ(frame.MessageText(), QStringLiteral("3 duplicate file(s) found  (13 KB)"));
-    EXPECT_FALSE(frame.view()->isSearching());
+    EXPECT_FALSE(frame.search().isSearching());
     // What the user confirmed is what the next start shows.
     EXPECT_EQ(Profile().drives, saved.drives + u';' + Text(tree.path("two/")));
     EXPECT_EQ(Profile().fileMask, QStringLiteral("*.bin"));
@@ -142,25 +144,25 @@ TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRef
     CMainFrame frame;
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    const QString saved = frame.view()->settings().drives;
+    const QString saved = frame.doc().settings().drives;
     ScriptedPrompts prompts;
-    frame.view()->SearchAtStart(QStringLiteral("photos"), working);
-    EXPECT_EQ(frame.view()->settings().drives, saved);
-    EXPECT_EQ(frame.view()->results().CellText(0, 0), working + QStringLiteral("/photos/a.jpg"));
-    EXPECT_EQ(frame.view()->results().rowCount(), 2);
+    frame.search().SearchAtStart(QStringLiteral("photos"), working);
+    EXPECT_EQ(frame.doc().settings().drives, saved);
+    EXPECT_EQ(frame.doc().results().CellText(0, 0), working + QStringLiteral("/photos/a.jpg"));
+    EXPECT_EQ(frame.doc().results().rowCount(), 2);
     EXPECT_TRUE(prompts.questions.empty());
 
     // ".." beside "photos" would take in the whole tree, "outside/" with it.
-    frame.view()->SearchAtStart(QStringLiteral("photos;.."), working);
+    frame.search().SearchAtStart(QStringLiteral("photos;.."), working);
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_EQ(prompts.questions[0].icon, QMessageBox::Warning);
     EXPECT_TRUE(prompts.questions[0].text.contains(u'"' + working + QStringLiteral("/photos;..\"")))
         << prompts.questions[0].text.toStdString();
-    EXPECT_EQ(frame.view()->settings().drives, saved);
-    ASSERT_TRUE(frame.view()->SaveSettings());
+    EXPECT_EQ(frame.doc().settings().drives, saved);
+    ASSERT_TRUE(frame.doc().SaveSettings());
     EXPECT_EQ(Profile().drives, saved);
-    for (int r = 0; r < frame.view()->results().rowCount(); ++r)
-        EXPECT_FALSE(frame.view()->results().CellText(r, 0).contains(QStringLiteral("outside")));
+    for (int r = 0; r < frame.doc().results().rowCount(); ++r)
+        EXPECT_FALSE(frame.doc().results().CellText(r, 0).contains(QStringLiteral("outside")));
 }
 
 // A relative entry saved in the profile (by hand, or by an older --search) is not searched
@@ -174,13 +176,13 @@ TEST_F(SearchFlowTest, ARelativeEntryOfTheSavedListIsNotSearched)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     ScriptedPrompts prompts;
-    SearchSettings settings = frame.view()->settings();
+    SearchSettings settings = frame.doc().settings();
     settings.drives = Text(tree.root()) + QStringLiteral(";.");
-    frame.view()->SetSettings(settings);
-    QSignalSpy started(frame.view(), &CGemmaryView::searchStarted);
-    frame.view()->RunSearch();
+    frame.doc().SetSettings(settings);
+    QSignalSpy started(&frame.search(), &SearchCommand::searchStarted);
+    frame.search().RunSearch();
     EXPECT_EQ(started.count(), 0);
-    EXPECT_EQ(frame.view()->results().rowCount(), 0);
+    EXPECT_EQ(frame.doc().results().rowCount(), 0);
     ASSERT_EQ(prompts.questions.size(), 1u);
     EXPECT_TRUE(prompts.questions[0].text.startsWith(QStringLiteral("\".\" is not a full path")));
 }
@@ -217,12 +219,12 @@ TEST_F(SearchFlowTest, ClosingTheWindowDuringASearchCancelsItWaitsAndSavesTheSet
     auto frame = std::make_unique<CMainFrame>();
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    SearchSettings settings = frame->view()->settings();
+    SearchSettings settings = frame->doc().settings();
     settings.drives = Text(tree.root());
-    frame->view()->SetSettings(settings);
+    frame->doc().SetSettings(settings);
     auto owned = std::make_unique<HeldRunner>(frame.get());
     HeldRunner* runner = owned.get();
-    frame->view()->SetSearchRunner(std::move(owned));
+    frame->search().SetSearchRunner(std::move(owned));
     QSignalSpy closed(frame.get(), &CMainFrame::closed);
 
     bool closedAtOnce = true;
@@ -236,13 +238,13 @@ TEST_F(SearchFlowTest, ClosingTheWindowDuringASearchCancelsItWaitsAndSavesTheSet
         runner->Release();
     });
     timer->start(5);
-    frame->view()->RunSearch(); // returns when the search has stopped
+    frame->search().RunSearch(); // returns when the search has stopped
 
     EXPECT_FALSE(closedAtOnce);
     EXPECT_FALSE(runner->isRunning());
     EXPECT_TRUE(closed.count() == 1 || closed.wait(5000));
     EXPECT_FALSE(frame->isVisible());
-    EXPECT_EQ(frame->view()->results().rowCount(), 0);
+    EXPECT_EQ(frame->doc().results().rowCount(), 0);
     EXPECT_EQ(Profile().drives, settings.drives);
     frame.reset();
 }
@@ -268,26 +270,26 @@ TEST_F(SearchFlowTest, ACacheThatCannotBeMadeIsNamedBesideTheSummary)
     auto* note = frame.findChild<QLabel*>(QStringLiteral("cacheNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
-    SearchSettings settings = frame.view()->settings();
+    SearchSettings settings = frame.doc().settings();
     settings.drives = Text(tree.root());
     settings.checksumCache = true;
-    frame.view()->SetSettings(settings);
-    frame.view()->RunSearch(); // the window's own search, on its thread
+    frame.doc().SetSettings(settings);
+    frame.search().RunSearch(); // the window's own search, on its thread
 
-    EXPECT_EQ(frame.view()->results().rowCount(), 2);
+    EXPECT_EQ(frame.doc().results().rowCount(), 2);
     EXPECT_EQ(frame.MessageText(), QStringLiteral("1 duplicate file(s) found  (4 bytes)"));
     EXPECT_TRUE(note->isVisible());
     const QString cacheFile = blocker.fileName() + QStringLiteral("/cache/gemmary/checksums.sqlite");
     EXPECT_TRUE(note->toolTip().startsWith(QStringLiteral("The checksum cache %1 is not used: ").arg(cacheFile)))
         << note->toolTip().toStdString();
-    EXPECT_EQ(frame.view()->cacheNote(), note->toolTip().replace(0, 1, u't'));
+    EXPECT_EQ(frame.doc().cacheNote(), note->toolTip().replace(0, 1, u't'));
     EXPECT_FALSE(note->text().isEmpty());
 
     qputenv("XDG_CACHE_HOME", usableCacheHome);
-    frame.view()->RunSearch();
-    EXPECT_EQ(frame.view()->results().rowCount(), 2);
+    frame.search().RunSearch();
+    EXPECT_EQ(frame.doc().results().rowCount(), 2);
     EXPECT_FALSE(note->isVisible());
-    EXPECT_TRUE(frame.view()->cacheNote().isEmpty());
+    EXPECT_TRUE(frame.doc().cacheNote().isEmpty());
 }
 
 // Masks, dates, sizes and attributes, all set in the window, narrow a real search.

@@ -62,7 +62,7 @@ class ShellCommandsTest : public ::testing::Test {
 protected:
     ShellCommandsTest()
     {
-        SearchFolderForReal(*frame.view(), tree.root());
+        SearchFolderForReal(frame.search(), tree.root());
         for (const char* name : {"a/one", "b/two"})
             tree.file(name, "same");
         for (const char* name : {"c/x", "d/y"})
@@ -81,7 +81,7 @@ protected:
         selection->select(QItemSelection(model().index(2, 0), model().index(3, 4)), QItemSelectionModel::ClearAndSelect);
         selection->setCurrentIndex(model().index(focus, 0), QItemSelectionModel::NoUpdate);
     }
-    const ResultsModel& model() const { return frame.view()->results(); }
+    const ResultsModel& model() const { return frame.doc().results(); }
     QUrl UrlOf(int row) const { return QUrl::fromLocalFile(QFile::decodeName(model().rows().record(row).path())); }
     ShellCommands& shell() const { return frame.findChild<ResultCommands*>()->shell(); }
     bool RunAndSettle(int id)
