@@ -10,6 +10,7 @@ namespace {
 using R = EnableRule;
 using namespace CommandId;
 
+// The translation context is kCommandsContext, spelled out for lupdate.
 // id, name, text, keys, prompt, theme icon, own icon, rule, available, list keys, checkable
 constexpr CommandInfo kCommands[] = {
     {Search, "Search", QT_TRANSLATE_NOOP("Commands", "&Search for Duplicate Files"), "",

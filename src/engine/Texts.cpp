@@ -18,7 +18,8 @@ struct Entry {
     const char* source; // the English text, which a translation replaces
 };
 
-// In the order of the ids, for the binary search.
+// In the order of the ids, for the binary search. The translation context is Strings::kContext,
+// spelled out for lupdate.
 constexpr Entry kTable[] = {
     {Strings::kFoundFiles, QT_TRANSLATE_NOOP("Strings", "Found %d files in %d directories")},
     {Strings::kInvalidMonth, QT_TRANSLATE_NOOP("Strings", "Invalid month")},

@@ -2,6 +2,7 @@
 
 #include "engine/MountTable.h"
 #include "engine/PathListEntry.h"
+#include "engine/Texts.h"
 #include "support/ScopedTranslator.h"
 
 #include <QDir>
@@ -87,7 +88,8 @@ TEST(PathExpansionTest, ASingleRootIsAnExpansion)
 // the program says, not what the keyword is.
 TEST(PathExpansionTest, TheKeywordStaysEnglishUnderATranslation)
 {
-    const test::ScopedTranslator german({{{"Strings", "Local Hard Drives"}, QStringLiteral("Lokale Festplatten")}});
+    const test::ScopedTranslator german(
+        {{{Strings::kContext, "Local Hard Drives"}, QStringLiteral("Lokale Festplatten")}});
     const MountTable oneDisk = MountTable::FromMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
     EXPECT_EQ(ExpandPathEntry("Local Hard Drives", oneDisk, kNoGvfs), QList<QByteArray>{"/"});
     EXPECT_TRUE(ExpandPathEntry("Lokale Festplatten", oneDisk, kNoGvfs).isEmpty()); // a folder of that name

@@ -55,9 +55,9 @@ TEST(StringTable, HoldsTheProgramsTextsExactly)
 TEST(StringTable, TextsComeTranslatedAndTheirSourcesStayEnglish)
 {
     const test::ScopedTranslator german({
-        {{"Strings", "Ready"}, QStringLiteral("Bereit")},
-        {{"Strings", "Found %d files in %d directories"}, QStringLiteral("%d Dateien in %d Ordnern gefunden")},
-        {{"Strings", "Local Hard Drives"}, QStringLiteral("Lokale Festplatten")},
+        {{Strings::kContext, "Ready"}, QStringLiteral("Bereit")},
+        {{Strings::kContext, "Found %d files in %d directories"}, QStringLiteral("%d Dateien in %d Ordnern gefunden")},
+        {{Strings::kContext, "Local Hard Drives"}, QStringLiteral("Lokale Festplatten")},
     });
     EXPECT_EQ(Strings::Text(Strings::kReady), "Bereit");
     EXPECT_EQ(FoundFilesText(12, 3), "12 Dateien in 3 Ordnern gefunden");
