@@ -26,7 +26,7 @@ test: setup
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Function benchmarks and the comparison with other duplicate finders (see bench/README.md).
+# Function benchmarks and the comparison with other duplicate finders (see "Benchmarks" in README.md).
 bench:
 	GEMMARY_BENCH_TOOLS=1 ./scripts/setup.sh
 	cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DGEMMARY_TESTS=OFF -DGEMMARY_BENCH=ON

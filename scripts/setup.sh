@@ -16,7 +16,7 @@ packages=(
   # disk images that the checksum cache's tests mount (as root)
   squashfs-tools e2fsprogs xfsprogs
 )
-# Extra tools for the comparison benchmark only (bench/run.sh asks for them).
+# Extra tools for the comparison benchmarks only (bench/compare.py and bench/walk.py run them).
 if [[ "${GEMMARY_BENCH_TOOLS:-0}" == 1 ]]; then
   packages+=(jdupes fdupes rdfind rmlint time python3)
 fi

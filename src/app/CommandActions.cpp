@@ -1,6 +1,7 @@
 #include "app/CommandActions.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenuBar>
@@ -12,9 +13,9 @@ namespace gemmary {
 CommandActions::CommandActions(QWidget* window) : QObject(window)
 {
     for (const CommandInfo& command : Commands()) {
-        auto* action = new QAction(QString::fromUtf8(command.text), window);
+        auto* action = new QAction(QCoreApplication::translate(kCommandsContext, command.text), window);
         action->setData(command.id);
-        action->setObjectName(QStringLiteral("command%1").arg(command.id));
+        action->setObjectName(QLatin1String("action") + QLatin1String(command.name));
         QList<QKeySequence> keys;
         for (const QString& key : QString::fromLatin1(command.keys).split(u';', Qt::SkipEmptyParts))
             keys << QKeySequence(key.trimmed(), QKeySequence::PortableText);
@@ -27,7 +28,7 @@ CommandActions::CommandActions(QWidget* window) : QObject(window)
             window->addAction(action);
         }
         if (command.prompt) {
-            const QString prompt = QString::fromUtf8(command.prompt);
+            const QString prompt = QCoreApplication::translate(kCommandsContext, command.prompt);
             const qsizetype newline = prompt.indexOf(u'\n');
             action->setStatusTip(prompt.left(newline));
             action->setToolTip(newline < 0 ? prompt : prompt.mid(newline + 1));
@@ -47,7 +48,7 @@ CommandActions::CommandActions(QWidget* window) : QObject(window)
 void CommandActions::BuildMenus(QMenuBar* bar) const
 {
     for (const MenuInfo& info : Menus()) {
-        QMenu* menu = bar->addMenu(QString::fromUtf8(info.title));
+        QMenu* menu = bar->addMenu(QCoreApplication::translate(kCommandsContext, info.title));
         for (const int id : info.items) {
             if (id == 0)
                 menu->addSeparator();

@@ -1,5 +1,7 @@
 #include "app/CommandTable.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 
 namespace gemmary {
@@ -8,47 +10,67 @@ namespace {
 using R = EnableRule;
 using namespace CommandId;
 
-// id, text, keys, prompt, theme icon, own icon, rule, available, list keys, checkable
+// The translation context is kCommandsContext, spelled out for lupdate.
+// id, name, text, keys, prompt, theme icon, own icon, rule, available, list keys, checkable
 constexpr CommandInfo kCommands[] = {
-    {Search, "&Search for Duplicate Files", "", "Search for duplicate files\nSearch", "edit-find",
-     ":/icons/search.svg", R::Always, true, false, false},
-    {Open, "&Open", "Return; Enter", "Open an existing document\nOpen", nullptr, nullptr, R::HasSelection, true,
-     false, false},
-    {SaveAs, "Save &As...", "Ctrl+S", "Save the active document with a new name\nSave As", "document-save-as",
-     ":/icons/save-as.svg", R::HasRows, true, false, false},
-    {Print, "&Print...", "Ctrl+P", "Print the active document\nPrint", "document-print", ":/icons/print.svg",
-     R::HasRows, true, false, false},
-    {PrintSetup, "P&rint Setup...", "", "Change the printer and printing options\nPrint Setup", nullptr, nullptr,
-     R::Always, true, false, false},
-    {Exit, "E&xit", "", "Quit the application\nExit", nullptr, nullptr, R::Always, true, false, false},
-
-    {SelectAll, "&Select All", "Ctrl+A", nullptr, nullptr, nullptr, R::HasRows, true, true, false},
-    {SelectDuplicates, "S&elect All Duplicates", "", "Select all duplicate files\nSelect Duplicates", nullptr,
-     nullptr, R::HasRows, true, false, false},
-    {Copy, "&Copy", "Ctrl+C; Ctrl+Ins", nullptr, nullptr, nullptr, R::HasRows, true, false, false},
-    {Delete, "&Delete", "Del; Shift+Del", "Delete selected file(s)\nDelete", nullptr, nullptr, R::HasSelection,
+    {Search, "Search", QT_TRANSLATE_NOOP("Commands", "&Search for Duplicate Files"), "",
+     QT_TRANSLATE_NOOP("Commands", "Search for duplicate files\nSearch"), "edit-find", ":/icons/search.svg", R::Always,
      true, false, false},
-    {CompareBeforeDelete, "Co&mpare Contents Before Deleting", "",
-     "Compare each file with a copy that stays, byte for byte, before deleting it\nCompare Before Deleting",
-     nullptr, nullptr, R::Always, true, false, true},
-    {Find, "&Find", "Ctrl+F", "Find the specified text\nFind", nullptr, nullptr, R::HasRows, true, true, false},
-    {FindNext, "Find &Next", "F3", "Repeat the last action\nRepeat", nullptr, nullptr, R::HasRows, true, true,
+    {Open, "Open", QT_TRANSLATE_NOOP("Commands", "&Open"), "Return; Enter",
+     QT_TRANSLATE_NOOP("Commands", "Open an existing document\nOpen"), nullptr, nullptr, R::HasSelection, true, false,
      false},
+    {SaveAs, "SaveAs", QT_TRANSLATE_NOOP("Commands", "Save &As..."), "Ctrl+S",
+     QT_TRANSLATE_NOOP("Commands", "Save the active document with a new name\nSave As"), "document-save-as",
+     ":/icons/save-as.svg", R::HasRows, true, false, false},
+    {Print, "Print", QT_TRANSLATE_NOOP("Commands", "&Print..."), "Ctrl+P",
+     QT_TRANSLATE_NOOP("Commands", "Print the active document\nPrint"), "document-print", ":/icons/print.svg",
+     R::HasRows, true, false, false},
+    {PrintSetup, "PrintSetup", QT_TRANSLATE_NOOP("Commands", "P&rint Setup..."), "",
+     QT_TRANSLATE_NOOP("Commands", "Change the printer and printing options\nPrint Setup"), nullptr, nullptr,
+     R::Always, true, false, false},
+    {Exit, "Exit", QT_TRANSLATE_NOOP("Commands", "E&xit"), "",
+     QT_TRANSLATE_NOOP("Commands", "Quit the application\nExit"), nullptr, nullptr, R::Always, true, false, false},
 
-    {ViewToolbar, "&Toolbar", "", "Show or hide the toolbar\nToggle Toolbar", nullptr, nullptr, R::Always, true,
+    {SelectAll, "SelectAll", QT_TRANSLATE_NOOP("Commands", "&Select All"), "Ctrl+A", nullptr,
+     nullptr, nullptr, R::HasRows, true, true, false},
+    {SelectDuplicates, "SelectDuplicates", QT_TRANSLATE_NOOP("Commands", "S&elect All Duplicates"), "",
+     QT_TRANSLATE_NOOP("Commands", "Select all duplicate files\nSelect Duplicates"), nullptr, nullptr, R::HasRows,
+     true, false, false},
+    {Copy, "Copy", QT_TRANSLATE_NOOP("Commands", "&Copy"), "Ctrl+C; Ctrl+Ins", nullptr, nullptr,
+     nullptr, R::HasRows, true, false, false},
+    {Delete, "Delete", QT_TRANSLATE_NOOP("Commands", "&Delete"), "Del; Shift+Del",
+     QT_TRANSLATE_NOOP("Commands", "Delete selected file(s)\nDelete"), nullptr, nullptr, R::HasSelection, true, false,
+     false},
+    {CompareBeforeDelete, "CompareBeforeDelete", QT_TRANSLATE_NOOP("Commands", "Co&mpare Contents Before Deleting"),
+     "",
+     QT_TRANSLATE_NOOP("Commands", "Compare each file with a copy that stays, byte for byte, before deleting it\n"
+                                   "Compare Before Deleting"),
+     nullptr, nullptr, R::Always, true, false, true},
+    {Find, "Find", QT_TRANSLATE_NOOP("Commands", "&Find"), "Ctrl+F",
+     QT_TRANSLATE_NOOP("Commands", "Find the specified text\nFind"), nullptr, nullptr, R::HasRows, true, true, false},
+    {FindNext, "FindNext", QT_TRANSLATE_NOOP("Commands", "Find &Next"), "F3",
+     QT_TRANSLATE_NOOP("Commands", "Repeat the last action\nRepeat"), nullptr, nullptr, R::HasRows, true, true, false},
+
+    {ViewToolbar, "ViewToolbar", QT_TRANSLATE_NOOP("Commands", "&Toolbar"), "",
+     QT_TRANSLATE_NOOP("Commands", "Show or hide the toolbar\nToggle Toolbar"), nullptr, nullptr, R::Always, true,
      false, true},
-    {ViewStatusBar, "&Status Bar", "", "Show or hide the status bar\nToggle Status Bar", nullptr, nullptr,
-     R::Always, true, false, true},
-    {Properties, "Pr&operties", "", "File Properties\nProperties", "document-properties",
-     ":/icons/properties.svg", R::HasSelection, true, false, false},
-    {Explore, "&Explore Directory", "", "Explore directory where selected file resides\nExplore", "folder-open",
+    {ViewStatusBar, "ViewStatusBar", QT_TRANSLATE_NOOP("Commands", "&Status Bar"), "",
+     QT_TRANSLATE_NOOP("Commands", "Show or hide the status bar\nToggle Status Bar"), nullptr, nullptr, R::Always,
+     true, false, true},
+    {Properties, "Properties", QT_TRANSLATE_NOOP("Commands", "Pr&operties"), "",
+     QT_TRANSLATE_NOOP("Commands", "File Properties\nProperties"), "document-properties", ":/icons/properties.svg",
+     R::HasSelection, true, false, false},
+    {Explore, "Explore", QT_TRANSLATE_NOOP("Commands", "&Explore Directory"), "",
+     QT_TRANSLATE_NOOP("Commands", "Explore directory where selected file resides\nExplore"), "folder-open",
      ":/icons/explore.svg", R::HasSelection, true, false, false},
 
-    {HelpContents, "&Contents", "F1", "Show the user manual\nHelp", nullptr, nullptr, R::Always, true, false,
+    {HelpContents, "HelpContents", QT_TRANSLATE_NOOP("Commands", "&Contents"), "F1",
+     QT_TRANSLATE_NOOP("Commands", "Show the user manual\nHelp"), nullptr, nullptr, R::Always, true, false, false},
+    {HelpSearch, "HelpSearch", QT_TRANSLATE_NOOP("Commands", "&Search"), "",
+     QT_TRANSLATE_NOOP("Commands", "Search the user manual\nHelp Search"), nullptr, nullptr, R::Always, true, false,
      false},
-    {HelpSearch, "&Search", "", "Search the user manual\nHelp Search", nullptr, nullptr, R::Always, true, false,
-     false},
-    {About, "&About Gemmary...", "", "Display program information and version\nAbout", "help-about",
+    {About, "About", QT_TRANSLATE_NOOP("Commands", "&About Gemmary..."), "",
+     QT_TRANSLATE_NOOP("Commands", "Display program information and version\nAbout"), "help-about",
      ":/icons/about.svg", R::Always, true, false, false},
 };
 
@@ -58,10 +80,10 @@ constexpr int kView[] = {ViewToolbar, ViewStatusBar, 0, Properties, Explore};
 constexpr int kHelp[] = {HelpContents, HelpSearch, 0, About};
 
 const MenuInfo kMenus[] = {
-    {"&File", kFile},
-    {"&Edit", kEdit},
-    {"&View", kView},
-    {"&Help", kHelp},
+    {QT_TRANSLATE_NOOP("Commands", "&File"), kFile},
+    {QT_TRANSLATE_NOOP("Commands", "&Edit"), kEdit},
+    {QT_TRANSLATE_NOOP("Commands", "&View"), kView},
+    {QT_TRANSLATE_NOOP("Commands", "&Help"), kHelp},
 };
 
 constexpr int kToolbar[] = {Search, 0, Properties, Explore, 0, SaveAs, 0, Print, About};

@@ -37,8 +37,13 @@ enum class EnableRule : quint8 {
     HasSelection, // at least one row is selected
 };
 
+// The texts a user reads (menu texts, prompts, menu titles) are English sources for the
+// translation context kCommandsContext; the actions translate them when they are made.
+inline constexpr char kCommandsContext[] = "Commands";
+
 struct CommandInfo {
     int id;
+    const char* name;      // the action's object name without "action": the CommandId name
     const char* text;      // menu text, "&" before the mnemonic
     const char* keys;      // key sequences, "; " between them (the first is shown in the menu)
     const char* prompt;    // "status prompt\ntooltip", or nullptr for none

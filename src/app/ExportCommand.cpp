@@ -6,6 +6,7 @@
 #include "results/ExportFile.h"
 #include "results/ResultRows.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -23,17 +24,18 @@ bool RunSaveAs(QWidget* parent, const ResultRows& rows, const QLocale& locale, S
     // belongs to choosing the file; only Cancel there leaves.
     QString path = startPath;
     for (;;) {
-        path = prompts.pickSaveFile(parent, QStringLiteral("Save As"), path,
-                                    Strings::Text(Strings::kCsvFilter).section(u'|', 0, 0));
+        const QString saveAs = QCoreApplication::translate("ExportCommand", "Save As");
+        path = prompts.pickSaveFile(parent, saveAs, path, Strings::Text(Strings::kCsvFilter).section(u'|', 0, 0));
         if (path.isEmpty())
             return false;
         path = WithCsvExtension(path);
         if (QFileInfo::exists(path))
             break;
         const QString question =
-            QStringLiteral("%1\nThis file does not exist.\nCreate the file?").arg(QFileInfo(path).fileName());
-        if (prompts.ask(parent, QMessageBox::Question, QStringLiteral("Save As"), question,
-                        QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes)
+            QCoreApplication::translate("ExportCommand", "%1\nThis file does not exist.\nCreate the file?")
+                .arg(QFileInfo(path).fileName());
+        if (prompts.ask(parent, QMessageBox::Question, saveAs, question, QMessageBox::Yes | QMessageBox::No,
+                        QMessageBox::Yes) == QMessageBox::Yes)
             break;
     }
     const QString title = Strings::Text(Strings::kAppTitle);

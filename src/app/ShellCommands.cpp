@@ -28,7 +28,7 @@ void ShellCommands::Open(const FileRecord& record)
 {
     const QByteArray path = record.path();
     if (!DesktopHooks::instance().openUrl(FileUrl(path)))
-        Q_EMIT failed(QStringLiteral("No program could open %1").arg(DisplayPath(path)));
+        Q_EMIT failed(tr("No program could open %1").arg(DisplayPath(path)));
 }
 
 void ShellCommands::Explore(const FileRecord& record)
@@ -43,7 +43,7 @@ void ShellCommands::OpenFolder(const QByteArray& path)
 {
     const QByteArray folder = ExploreFolder(path);
     if (!DesktopHooks::instance().openUrl(FileUrl(folder)))
-        Q_EMIT failed(QStringLiteral("No file manager could show %1").arg(DisplayPath(folder)));
+        Q_EMIT failed(tr("No file manager could show %1").arg(DisplayPath(folder)));
 }
 
 void ShellCommands::Properties(const FileRecord& record)

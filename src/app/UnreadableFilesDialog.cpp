@@ -1,6 +1,7 @@
 #include "app/UnreadableFilesDialog.h"
 
 #include "engine/DisplayPath.h"
+#include "engine/Texts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -11,28 +12,26 @@ namespace gemmary {
 
 QString UnreadableNotice(qint64 count)
 {
-    return count == 1 ? QStringLiteral("1 file could not be read")
-                      : QStringLiteral("%1 files could not be read").arg(count);
+    return count == 1 ? CUnreadableFilesDialog::tr("1 file could not be read")
+                      : CUnreadableFilesDialog::tr("%1 files could not be read").arg(count);
 }
 
 CUnreadableFilesDialog::CUnreadableFilesDialog(const QByteArrayList& paths, qint64 count, QWidget* parent)
     : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Gemmary"));
+    setWindowTitle(Strings::Text(Strings::kAppTitle));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(UnreadableNotice(count) +
-                                 QStringLiteral(" and took no part in the search:"),
-                             this);
+    auto* label = new QLabel(tr("%1 and took no part in the search:").arg(UnreadableNotice(count)), this);
     layout->addWidget(label);
     auto* list = new QPlainTextEdit(this);
     list->setReadOnly(true);
     list->setLineWrapMode(QPlainTextEdit::NoWrap);
-    list->setAccessibleName(QStringLiteral("Files that could not be read"));
+    list->setAccessibleName(tr("Files that could not be read"));
     QString text;
     for (const QByteArray& path : paths)
         text += DisplayPath(path) + u'\n'; // one line per path, whatever its name holds
     if (paths.size() < count)
-        text += QStringLiteral("(%1 more not listed)\n").arg(count - paths.size());
+        text += tr("(%1 more not listed)\n").arg(count - paths.size());
     list->setPlainText(text);
     label->setBuddy(list);
     layout->addWidget(list);

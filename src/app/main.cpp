@@ -13,16 +13,18 @@ int main(int argc, char** argv)
     CGemmaryApp app(argc, argv);
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Finds duplicate files."));
+    parser.setApplicationDescription(QCoreApplication::translate("main", "Finds duplicate files."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption search(QStringLiteral("search"),
-                                    QStringLiteral("Search PATHS (a path list, \";\" between entries; relative "
-                                                   "paths start from the current folder) at start, with the saved "
-                                                   "masks and filters."),
+                                    QCoreApplication::translate("main",
+                                                                "Search PATHS (a path list, \";\" between entries; "
+                                                                "relative paths start from the current folder) at "
+                                                                "start, with the saved masks and filters."),
                                     QStringLiteral("PATHS"));
     parser.addOption(search);
-    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("Ignored: the program keeps no documents."),
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QCoreApplication::translate("main", "Ignored: the program keeps no documents."),
                                  QStringLiteral("[file]"));
     parser.process(app);
 

@@ -20,21 +20,21 @@ const char* const CAboutDialog::kMailAddress = "info@brellow-software.example";
 CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("about"));
-    setWindowTitle(QStringLiteral("About Gemmary"));
+    setWindowTitle(tr("About Gemmary"));
 
     icon_ = new CIconButton(QIcon::fromTheme(QStringLiteral("gemmary"), QIcon(QStringLiteral(":/icons/gemmary.svg"))),
                             this);
-    caption_ = new QLabel(QStringLiteral("Gemmary for Linux\nVersion %1").arg(QStringLiteral(GEMMARY_VERSION)), this);
+    caption_ = new QLabel(tr("Gemmary for Linux\nVersion %1").arg(QStringLiteral(GEMMARY_VERSION)), this);
     caption_->setObjectName(QStringLiteral("caption"));
 
     webLink_ = new CLinkControl(this);
     webLink_->setObjectName(QStringLiteral("webLink"));
     webLink_->SetLink(QString::fromLatin1(kWebSite),
-                      QStringLiteral("Visit Brellow Software on the web at %1").arg(QString::fromLatin1(kWebSite)));
+                      tr("Visit Brellow Software on the web at %1").arg(QString::fromLatin1(kWebSite)));
     mailLink_ = new CLinkControl(this);
     mailLink_->setObjectName(QStringLiteral("mailLink"));
     mailLink_->SetLink(QStringLiteral("mailto:") + QString::fromLatin1(kMailAddress),
-                       QStringLiteral("Questions and ideas are welcome at %1").arg(QString::fromLatin1(kMailAddress)));
+                       tr("Questions and ideas are welcome at %1").arg(QString::fromLatin1(kMailAddress)));
 
     // The label says "available", but the figure is all the memory the machine has.
     memory_ = new QLabel(MemoryText(PhysicalMemoryBytes()), this);
@@ -43,9 +43,9 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     diskSpace_->setObjectName(QStringLiteral("diskSpace"));
 
     auto* figures = new QGridLayout;
-    figures->addWidget(new QLabel(QStringLiteral("Available Memory:"), this), 0, 0);
+    figures->addWidget(new QLabel(tr("Available Memory:"), this), 0, 0);
     figures->addWidget(memory_, 0, 1);
-    figures->addWidget(new QLabel(QStringLiteral("Disk Space:"), this), 1, 0);
+    figures->addWidget(new QLabel(tr("Disk Space:"), this), 1, 0);
     figures->addWidget(diskSpace_, 1, 1);
     figures->setColumnStretch(1, 1);
 

@@ -55,10 +55,10 @@ void CAttributeBox::nextCheckState() { setState(NextAttributeState(state())); }
 
 CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
 {
-    setWindowTitle(QStringLiteral("Filter"));
+    setWindowTitle(tr("Filter"));
 
-    auto* group = new QGroupBox(QStringLiteral(" Exclude Files "));
-    today_ = new QLabel(QStringLiteral("Modified Date (today is %s):"));
+    auto* group = new QGroupBox(tr(" Exclude Files "));
+    today_ = new QLabel(tr("Modified Date (today is %s):"));
 
     auto makeBox = [] {
         auto* box = new QLineEdit;
@@ -77,14 +77,14 @@ CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
 
     auto* bounds = new QGridLayout;
     bounds->addWidget(today_, 0, 0, 1, 4);
-    bounds->addWidget(labelFor(QStringLiteral("&Before date:"), before_), 1, 0);
+    bounds->addWidget(labelFor(tr("&Before date:"), before_), 1, 0);
     bounds->addWidget(before_, 1, 1);
-    bounds->addWidget(labelFor(QStringLiteral("A&fter date:"), after_), 1, 2);
+    bounds->addWidget(labelFor(tr("A&fter date:"), after_), 1, 2);
     bounds->addWidget(after_, 1, 3);
-    bounds->addWidget(new QLabel(QStringLiteral("Size in bytes:")), 2, 0, 1, 4);
-    bounds->addWidget(labelFor(QStringLiteral("&Less than:"), less_), 3, 0);
+    bounds->addWidget(new QLabel(tr("Size in bytes:")), 2, 0, 1, 4);
+    bounds->addWidget(labelFor(tr("&Less than:"), less_), 3, 0);
     bounds->addWidget(less_, 3, 1);
-    bounds->addWidget(labelFor(QStringLiteral("&Greater than:"), greater_), 3, 2);
+    bounds->addWidget(labelFor(tr("&Greater than:"), greater_), 3, 2);
     bounds->addWidget(greater_, 3, 3);
 
     using A = FilterAttribute;
@@ -93,16 +93,16 @@ CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
         attributes_[size_t(which)] = box;
         return box;
     };
-    auto* withAttributes = new QGroupBox(QStringLiteral(" with attributes: "));
+    auto* withAttributes = new QGroupBox(tr(" with attributes: "));
     auto* attributeGrid = new QGridLayout(withAttributes);
-    attributeGrid->addWidget(attribute(A::ReadOnly, QStringLiteral("&Read Only")), 0, 0);
-    attributeGrid->addWidget(attribute(A::Archive, QStringLiteral("&Archive")), 1, 0);
-    attributeGrid->addWidget(attribute(A::Hidden, QStringLiteral("&Hidden")), 0, 1);
-    attributeGrid->addWidget(attribute(A::System, QStringLiteral("&System")), 1, 1);
-    attributeGrid->addWidget(attribute(A::Directory, QStringLiteral("&Directory")), 0, 2);
+    attributeGrid->addWidget(attribute(A::ReadOnly, tr("&Read Only")), 0, 0);
+    attributeGrid->addWidget(attribute(A::Archive, tr("&Archive")), 1, 0);
+    attributeGrid->addWidget(attribute(A::Hidden, tr("&Hidden")), 0, 1);
+    attributeGrid->addWidget(attribute(A::System, tr("&System")), 1, 1);
+    attributeGrid->addWidget(attribute(A::Directory, tr("&Directory")), 0, 2);
 
-    reverse_ = new QCheckBox(QStringLiteral("Re&verse Filters"));
-    auto* reset = new QPushButton(QStringLiteral("Rese&t"));
+    reverse_ = new QCheckBox(tr("Re&verse Filters"));
+    auto* reset = new QPushButton(tr("Rese&t"));
     reset->setAutoDefault(false);
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(reverse_);
@@ -115,9 +115,9 @@ CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
     inside->addLayout(bottom);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(group);
-    cache_ = new QCheckBox(QStringLiteral("&Keep checksums, so that unchanged files are not read again"));
-    cache_->setToolTip(QStringLiteral("A search keeps what it computed of each file in your cache folder; the "
-                                      "next one reads only the files that changed."));
+    cache_ = new QCheckBox(tr("&Keep checksums, so that unchanged files are not read again"));
+    cache_->setToolTip(tr("A search keeps what it computed of each file in your cache folder; the "
+                          "next one reads only the files that changed."));
     layout->addWidget(cache_);
     layout->addStretch(1);
 

@@ -17,29 +17,29 @@ namespace gemmary {
 CFindDialog::CFindDialog(const FindOptions& initial, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("findDialog"));
-    setWindowTitle(QStringLiteral("Find"));
+    setWindowTitle(tr("Find"));
     setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    auto* label = new QLabel(QStringLiteral("Fi&nd what:"), this);
+    auto* label = new QLabel(tr("Fi&nd what:"), this);
     text_ = new QLineEdit(initial.text, this);
     text_->setObjectName(QStringLiteral("findText"));
     label->setBuddy(text_);
-    wholeWord_ = new QCheckBox(QStringLiteral("Match &whole word only"), this);
+    wholeWord_ = new QCheckBox(tr("Match &whole word only"), this);
     wholeWord_->setChecked(initial.wholeWord);
-    matchCase_ = new QCheckBox(QStringLiteral("Match &case"), this);
+    matchCase_ = new QCheckBox(tr("Match &case"), this);
     matchCase_->setChecked(initial.matchCase);
 
-    auto* direction = new QGroupBox(QStringLiteral("Direction"), this);
-    up_ = new QRadioButton(QStringLiteral("&Up"), direction);
-    down_ = new QRadioButton(QStringLiteral("&Down"), direction);
+    auto* direction = new QGroupBox(tr("Direction"), this);
+    up_ = new QRadioButton(tr("&Up"), direction);
+    down_ = new QRadioButton(tr("&Down"), direction);
     (initial.down ? down_ : up_)->setChecked(true);
     auto* directionLayout = new QHBoxLayout(direction);
     directionLayout->addWidget(up_);
     directionLayout->addWidget(down_);
 
     auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
-    findNext_ = buttons->addButton(QStringLiteral("&Find Next"), QDialogButtonBox::ActionRole);
+    findNext_ = buttons->addButton(tr("&Find Next"), QDialogButtonBox::ActionRole);
     findNext_->setObjectName(QStringLiteral("findNext"));
     findNext_->setDefault(true);
     QPushButton* cancel = buttons->addButton(QDialogButtonBox::Cancel);

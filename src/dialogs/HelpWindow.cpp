@@ -46,7 +46,7 @@ CHelpWindow* CHelpWindow::Show(QWidget* from, const QString& page, bool search)
     QWidget* owner = from ? from->window() : nullptr;
     if (folder.isEmpty()) {
         UserPrompts::instance().ask(owner, QMessageBox::Warning, Strings::Text(Strings::kAppTitle),
-                                    QStringLiteral("The user manual is not installed."), QMessageBox::Ok,
+                                    tr("The user manual is not installed."), QMessageBox::Ok,
                                     QMessageBox::Ok);
         return nullptr;
     }
@@ -70,7 +70,7 @@ CHelpWindow* CHelpWindow::Show(QWidget* from, const QString& page, bool search)
 CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent) : QWidget(parent, Qt::Window), folder_(folder)
 {
     setObjectName(QStringLiteral("help"));
-    setWindowTitle(QStringLiteral("Gemmary Help"));
+    setWindowTitle(tr("Gemmary Help"));
     browser_ = new QTextBrowser(this);
     browser_->setObjectName(QStringLiteral("page"));
     browser_->setSearchPaths({folder_});
@@ -86,14 +86,14 @@ CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent) : QWidget(paren
 
     searchBox_ = new QLineEdit(this);
     searchBox_->setObjectName(QStringLiteral("search"));
-    searchBox_->setPlaceholderText(QStringLiteral("Search the manual"));
+    searchBox_->setPlaceholderText(tr("Search the manual"));
     searchBox_->setClearButtonEnabled(true);
-    searchBox_->setAccessibleName(QStringLiteral("Search"));
+    searchBox_->setAccessibleName(tr("Search"));
     connect(searchBox_, &QLineEdit::returnPressed, this, [this] { Search(searchBox_->text()); });
 
     hits_ = new QListWidget(this);
     hits_->setObjectName(QStringLiteral("hits"));
-    hits_->setAccessibleName(QStringLiteral("Pages found"));
+    hits_->setAccessibleName(tr("Pages found"));
     connect(hits_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         if (!item)
             return;
@@ -104,7 +104,7 @@ CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent) : QWidget(paren
     auto* side = new QWidget(this);
     auto* sideLayout = new QVBoxLayout(side);
     sideLayout->setContentsMargins(0, 0, 0, 0);
-    auto* label = new QLabel(QStringLiteral("&Search:"), side);
+    auto* label = new QLabel(tr("&Search:"), side);
     label->setBuddy(searchBox_);
     sideLayout->addWidget(label);
     sideLayout->addWidget(searchBox_);

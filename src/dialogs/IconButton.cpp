@@ -1,5 +1,7 @@
 #include "dialogs/IconButton.h"
 
+#include "engine/Texts.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -8,7 +10,7 @@ namespace gemmary {
 CIconButton::CIconButton(const QIcon& icon, QWidget* parent) : QAbstractButton(parent), icon_(icon)
 {
     setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QStringLiteral("Gemmary"));
+    setAccessibleName(Strings::Text(Strings::kAppTitle));
     setFixedSize(sizeHint());
 }
 

@@ -2,6 +2,7 @@
 
 #include "dialogs/HelpWindow.h"
 #include "dialogs/UserPrompts.h"
+#include "engine/Texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ void SetText(QLineEdit* box, const QString& text)
 CIncludeExcludeDialog::CIncludeExcludeDialog(const QString& maskText, const QString& searchRoot, QWidget* parent)
     : QDialog(parent), editor_(maskText), maskText_(maskText)
 {
-    setWindowTitle(QStringLiteral("Include/Exclude Files and Directories"));
+    setWindowTitle(tr("Include/Exclude Files and Directories"));
     BuildControls();
     testRoot_->setText(searchRoot);
     ShowEditor();
@@ -49,16 +50,16 @@ CIncludeExcludeDialog::CIncludeExcludeDialog(const QString& maskText, const QStr
 
 void CIncludeExcludeDialog::BuildControls()
 {
-    auto* masksLabel = new QLabel(QStringLiteral("Include/Exclude &Masks:"));
+    auto* masksLabel = new QLabel(tr("Include/Exclude &Masks:"));
     rows_ = new QListWidget;
     rows_->setSelectionMode(QAbstractItemView::SingleSelection);
     masksLabel->setBuddy(rows_);
-    up_ = new QPushButton(QStringLiteral("U&p"));
-    down_ = new QPushButton(QStringLiteral("Do&wn"));
-    apply_ = new QPushButton(QStringLiteral("Appl&y"));
-    add_ = new QPushButton(QStringLiteral("&Add"));
-    insert_ = new QPushButton(QStringLiteral("&Insert"));
-    delete_ = new QPushButton(QStringLiteral("&Delete"));
+    up_ = new QPushButton(tr("U&p"));
+    down_ = new QPushButton(tr("Do&wn"));
+    apply_ = new QPushButton(tr("Appl&y"));
+    add_ = new QPushButton(tr("&Add"));
+    insert_ = new QPushButton(tr("&Insert"));
+    delete_ = new QPushButton(tr("&Delete"));
     for (QPushButton* b : {up_, down_, apply_, add_, insert_, delete_})
         b->setAutoDefault(false);
 
@@ -74,9 +75,9 @@ void CIncludeExcludeDialog::BuildControls()
     rowButtons->addWidget(delete_, 1, 2);
     left->addLayout(rowButtons);
 
-    auto* typeBox = new QGroupBox(QStringLiteral(" Type "));
-    include_ = new QRadioButton(QStringLiteral("In&clude"));
-    exclude_ = new QRadioButton(QStringLiteral("&Exclude"));
+    auto* typeBox = new QGroupBox(tr(" Type "));
+    include_ = new QRadioButton(tr("In&clude"));
+    exclude_ = new QRadioButton(tr("&Exclude"));
     typeGroup_ = new QButtonGroup(this);
     typeGroup_->addButton(include_);
     typeGroup_->addButton(exclude_);
@@ -84,21 +85,21 @@ void CIncludeExcludeDialog::BuildControls()
     typeLayout->addWidget(include_);
     typeLayout->addWidget(exclude_);
 
-    auto* filesLabel = new QLabel(QStringLiteral("&Files Matching:"));
+    auto* filesLabel = new QLabel(tr("&Files Matching:"));
     fileMatch_ = new QLineEdit;
     filesLabel->setBuddy(fileMatch_);
 
-    auto* foldersBox = new QGroupBox(QStringLiteral(" Directories "));
-    auto* matchingLabel = new QLabel(QStringLiteral("Ma&tching:"));
+    auto* foldersBox = new QGroupBox(tr(" Directories "));
+    auto* matchingLabel = new QLabel(tr("Ma&tching:"));
     folderMatch_ = new QLineEdit;
     matchingLabel->setBuddy(folderMatch_);
-    all_ = new QRadioButton(QStringLiteral("A&ll"));
-    useMatch_ = new QRadioButton(QStringLiteral("&Use match"));
+    all_ = new QRadioButton(tr("A&ll"));
+    useMatch_ = new QRadioButton(tr("&Use match"));
     folderGroup_ = new QButtonGroup(this);
     folderGroup_->addButton(all_);
     folderGroup_->addButton(useMatch_);
-    anyLevels_ = new QCheckBox(QStringLiteral("A&ny # of levels under\nstart directory"));
-    subfolders_ = new QCheckBox(QStringLiteral("Al&so process its\nsubdirectories"));
+    anyLevels_ = new QCheckBox(tr("A&ny # of levels under\nstart directory"));
+    subfolders_ = new QCheckBox(tr("Al&so process its\nsubdirectories"));
     auto* foldersLayout = new QVBoxLayout(foldersBox);
     foldersLayout->addWidget(matchingLabel);
     foldersLayout->addWidget(folderMatch_);
@@ -122,13 +123,13 @@ void CIncludeExcludeDialog::BuildControls()
     editing->addLayout(right, 1);
 
     // The test box: the rows as they stand now, before OK, against one path.
-    auto* testBox = new QGroupBox(QStringLiteral(" Try a Path "));
-    auto* rootLabel = new QLabel(QStringLiteral("Search &root:"));
+    auto* testBox = new QGroupBox(tr(" Try a Path "));
+    auto* rootLabel = new QLabel(tr("Search &root:"));
     testRoot_ = new QLineEdit;
     rootLabel->setBuddy(testRoot_);
     auto* pickRoot = new QPushButton(QStringLiteral("..."));
     pickRoot->setObjectName(QStringLiteral("pickTestRoot"));
-    auto* pathLabel = new QLabel(QStringLiteral("Chec&k path:"));
+    auto* pathLabel = new QLabel(tr("Chec&k path:"));
     testPath_ = new QLineEdit;
     pathLabel->setBuddy(testPath_);
     auto* pickPath = new QPushButton(QStringLiteral("..."));
@@ -150,10 +151,10 @@ void CIncludeExcludeDialog::BuildControls()
     testLayout->addWidget(pickPath, 1, 2);
     testLayout->addWidget(testResult_, 2, 0, 1, 3);
 
-    auto* ok = new QPushButton(QStringLiteral("OK"));
+    auto* ok = new QPushButton(tr("OK"));
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"));
-    auto* help = new QPushButton(QStringLiteral("&Help"));
+    auto* cancel = new QPushButton(tr("Cancel"));
+    auto* help = new QPushButton(tr("&Help"));
     cancel->setAutoDefault(false);
     help->setAutoDefault(false);
     connect(help, &QPushButton::clicked, this, [this] { CHelpWindow::Show(this, QStringLiteral("masks.html#editor")); });
@@ -206,13 +207,13 @@ void CIncludeExcludeDialog::BuildControls()
     connect(testPath_, &QLineEdit::textChanged, this, [this] { ShowTest(); });
     connect(pickRoot, &QPushButton::clicked, this, [this] {
         const QString folder =
-            UserPrompts::instance().pickFolder(this, QStringLiteral("Select Path"), testRoot_->text());
+            UserPrompts::instance().pickFolder(this, Strings::Text(Strings::kSelectPath), testRoot_->text());
         if (!folder.isEmpty())
             testRoot_->setText(folder);
     });
     connect(pickPath, &QPushButton::clicked, this, [this] {
         const QString file =
-            UserPrompts::instance().pickOpenFile(this, QStringLiteral("Check Path"), testRoot_->text());
+            UserPrompts::instance().pickOpenFile(this, tr("Check Path"), testRoot_->text());
         if (!file.isEmpty())
             testPath_->setText(file);
     });
@@ -294,15 +295,15 @@ void CIncludeExcludeDialog::ShowTest()
     const QString path = testPath_->text();
     int decidingRow = -1;
     if (path.isEmpty()) {
-        testResult_->setText(QStringLiteral("Type a path to see which row decides it."));
+        testResult_->setText(tr("Type a path to see which row decides it."));
     } else {
         const MaskRowTest test = editor_.Test(testRoot_->text(), path);
         decidingRow = test.row;
         if (test.row < 0) {
-            testResult_->setText(QStringLiteral("Left out: no row matches."));
+            testResult_->setText(tr("Left out: no row matches."));
         } else {
-            testResult_->setText(QStringLiteral("%1: row %2, \"%3\", decides.")
-                                     .arg(test.accepted ? QStringLiteral("Searched") : QStringLiteral("Left out"))
+            testResult_->setText(tr("%1: row %2, \"%3\", decides.")
+                                     .arg(test.accepted ? tr("Searched") : tr("Left out"))
                                      .arg(test.row + 1)
                                      .arg(editor_.PreviewRow(test.row)));
         }

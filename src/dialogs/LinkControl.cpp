@@ -146,9 +146,9 @@ void CLinkControl::AddShortcut(const QString& folder)
     const ShortcutOutcome outcome = WriteInternetShortcut(folder, target_, &path);
     QString message;
     if (outcome == ShortcutOutcome::Escapes)
-        message = QStringLiteral("The shortcut was not made: its name would put it outside %1.").arg(folder);
+        message = tr("The shortcut was not made: its name would put it outside %1.").arg(folder);
     else if (outcome == ShortcutOutcome::Occupied)
-        message = QStringLiteral("The shortcut was not made: %1 is already there and is not a shortcut.").arg(path);
+        message = tr("The shortcut was not made: %1 is already there and is not a shortcut.").arg(path);
     // A shortcut that simply could not be written is left unsaid, as with a failed Open.
     if (!message.isEmpty())
         UserPrompts::instance().ask(window(), QMessageBox::Warning, Strings::Text(Strings::kAppTitle), message,
@@ -158,10 +158,10 @@ void CLinkControl::AddShortcut(const QString& folder)
 QMenu* CLinkControl::CreateMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    menu->addAction(QStringLiteral("&Open"), this, &CLinkControl::Open);
-    menu->addAction(QStringLiteral("Copy Shor&tcut"), this, &CLinkControl::CopyShortcut);
-    menu->addAction(QStringLiteral("Add to &Favorites"), this, &CLinkControl::AddToFavorites);
-    menu->addAction(QStringLiteral("Add to &Desktop"), this, &CLinkControl::AddToDesktop);
+    menu->addAction(tr("&Open"), this, &CLinkControl::Open);
+    menu->addAction(tr("Copy Shor&tcut"), this, &CLinkControl::CopyShortcut);
+    menu->addAction(tr("Add to &Favorites"), this, &CLinkControl::AddToFavorites);
+    menu->addAction(tr("Add to &Desktop"), this, &CLinkControl::AddToDesktop);
     return menu;
 }
 

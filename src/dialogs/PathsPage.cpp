@@ -34,8 +34,8 @@ Qt::ItemFlags PathRowsModel::flags(const QModelIndex& index) const
 
 CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget* parent)
     : QWidget(parent), model_(new PathRowsModel(SplitList(pathList, QStringLiteral(";")), this)),
-      list_(new QTreeView(this)), add_(new QPushButton(QStringLiteral("&Add"), this)),
-      edit_(new QPushButton(QStringLiteral("&Edit"), this)), delete_(new QPushButton(QStringLiteral("&Delete"), this)),
+      list_(new QTreeView(this)), add_(new QPushButton(tr("&Add"), this)),
+      edit_(new QPushButton(tr("&Edit"), this)), delete_(new QPushButton(tr("&Delete"), this)),
       mask_(new QLineEdit(fileMask, this)), maskEditor_(new QPushButton(QStringLiteral("..."), this))
 {
     list_->setModel(model_);
@@ -69,10 +69,10 @@ CPathsPage::CPathsPage(const QString& pathList, const QString& fileMask, QWidget
     edit_->setObjectName(QStringLiteral("edit"));
     delete_->setObjectName(QStringLiteral("delete"));
     mask_->setObjectName(QStringLiteral("fileMask"));
-    mask_->setAccessibleName(QStringLiteral("File Mask"));
+    mask_->setAccessibleName(tr("File Mask"));
     maskEditor_->setObjectName(QStringLiteral("maskEditor"));
-    maskEditor_->setAccessibleName(QStringLiteral("Edit the mask list"));
-    auto* label = new QLabel(QStringLiteral("&File Mask:"), this);
+    maskEditor_->setAccessibleName(tr("Edit the mask list"));
+    auto* label = new QLabel(tr("&File Mask:"), this);
     label->setBuddy(mask_);
     const int squareSide = mask_->sizeHint().height();
     maskEditor_->setFixedSize(squareSide, squareSide);

@@ -12,9 +12,9 @@ namespace gemmary {
 
 CProgressDlg::CProgressDlg(CancelFlag& cancel, QWidget* parent)
     : QDialog(parent), flag_(cancel), line_(new QLabel(this)), bar_(new QProgressBar(this)),
-      cancel_(new QPushButton(QStringLiteral("Cancel"), this))
+      cancel_(new QPushButton(tr("Cancel"), this))
 {
-    setWindowTitle(QStringLiteral("Processing"));
+    setWindowTitle(tr("Processing"));
     setModal(true);
 
     line_->setAlignment(Qt::AlignCenter);
@@ -22,11 +22,11 @@ CProgressDlg::CProgressDlg(CancelFlag& cancel, QWidget* parent)
     // A long folder path is shortened in the middle rather than widening the dialog.
     line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line_->setMinimumSize(56 * line_->fontMetrics().averageCharWidth(), 2 * line_->fontMetrics().height());
-    line_->setAccessibleName(QStringLiteral("Progress message"));
+    line_->setAccessibleName(tr("Progress message"));
     bar_->setRange(0, ProgressModel::kBarSteps);
     bar_->setValue(0);
     bar_->setTextVisible(false);
-    bar_->setAccessibleName(QStringLiteral("Progress"));
+    bar_->setAccessibleName(tr("Progress"));
     cancel_->setAutoDefault(false);
     cancel_->setDefault(false);
     connect(cancel_, &QPushButton::clicked, this, &CProgressDlg::reject);

@@ -60,25 +60,25 @@ CPropertiesDialog::CPropertiesDialog(const FileProperties& p, QWidget* parent) :
     setObjectName(QStringLiteral("propertiesDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
     const qsizetype slash = p.path.lastIndexOf(u'/');
-    setWindowTitle(QStringLiteral("%1 Properties").arg(p.path.mid(slash + 1)));
+    setWindowTitle(tr("%1 Properties").arg(p.path.mid(slash + 1)));
     auto* form = new QFormLayout;
-    const auto add = [&](const QString& heading, const QString& value) {
+    const auto add = [&](const char* heading, const QString& value) {
         auto* label = new QLabel(value, this);
         label->setTextFormat(Qt::PlainText); // a name like "<b>x</b>" is not markup
-        label->setObjectName(heading);
+        label->setObjectName(QLatin1String(heading)); // the English heading, whatever the language
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(heading + u':', label);
+        form->addRow(tr(heading) + u':', label);
     };
     const QLocale locale;
-    add(QStringLiteral("Path"), p.path);
-    add(QStringLiteral("Size"), QStringLiteral("%1 (%2 bytes)").arg(SizeText(double(p.size)), locale.toString(p.size)));
-    add(QStringLiteral("Modified"), DateText(p.modified));
-    add(QStringLiteral("Accessed"), DateText(p.accessed));
-    add(QStringLiteral("Created"), DateText(p.created));
-    add(QStringLiteral("Owner"), p.owner.isEmpty() ? QStringLiteral("unknown") : p.owner);
-    add(QStringLiteral("Permissions"), p.permissions.isEmpty() ? QStringLiteral("unknown") : p.permissions);
-    add(QStringLiteral("CRC"), QString::number(p.crc, 16));
-    add(QStringLiteral("Checksum"), QString::number(p.checksum, 16));
+    add(QT_TR_NOOP("Path"), p.path);
+    add(QT_TR_NOOP("Size"), tr("%1 (%2 bytes)").arg(SizeText(double(p.size)), locale.toString(p.size)));
+    add(QT_TR_NOOP("Modified"), DateText(p.modified));
+    add(QT_TR_NOOP("Accessed"), DateText(p.accessed));
+    add(QT_TR_NOOP("Created"), DateText(p.created));
+    add(QT_TR_NOOP("Owner"), p.owner.isEmpty() ? tr("unknown") : p.owner);
+    add(QT_TR_NOOP("Permissions"), p.permissions.isEmpty() ? tr("unknown") : p.permissions);
+    add(QT_TR_NOOP("CRC"), QString::number(p.crc, 16));
+    add(QT_TR_NOOP("Checksum"), QString::number(p.checksum, 16));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::close);
     auto* layout = new QVBoxLayout(this);

@@ -19,9 +19,9 @@ CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this))
 {
     setWindowTitle(Strings::Text(Strings::kSearchCaption));
-    tabs_->addTab(paths_, QStringLiteral("Paths"));
+    tabs_->addTab(paths_, tr("Paths"));
     filter_->ShowData(working_);
-    tabs_->addTab(filter_, QStringLiteral("Filter"));
+    tabs_->addTab(filter_, tr("Filter"));
     connect(tabs_, &QTabWidget::currentChanged, this, &CSearchSheet::OnTabChanged);
     // Help opens the manual at the page shown.
     connect(buttons_, &QDialogButtonBox::helpRequested, this, [this] {

@@ -64,7 +64,9 @@ QList<QByteArray> ServerRoots(const QByteArray& text, const MountTable& mounts, 
 
 bool NamesLocalDrives(const QByteArray& text)
 {
-    return QByteArrayView(text).compare(Strings::Text(Strings::kLocalHardDrives).toUtf8(), Qt::CaseInsensitive) == 0;
+    // The keyword is the same in every language: profiles and command lines carry it.
+    const QByteArray keyword = Strings::SourceText(Strings::kLocalHardDrives).toUtf8();
+    return QByteArrayView(text).compare(keyword, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace {
 bool IsRelative(const QString& entry)
 {
     return !entry.isEmpty() && !entry.startsWith(u'/') && !entry.startsWith(QStringLiteral("\\\\"))
-        && entry.compare(Strings::Text(Strings::kLocalHardDrives), Qt::CaseInsensitive) != 0;
+        && entry.compare(Strings::SourceText(Strings::kLocalHardDrives), Qt::CaseInsensitive) != 0;
 }
 
 bool IsFolder(const QString& path)

@@ -71,7 +71,10 @@ void ReadPulse::Loop()
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (!active_) {
+            idle_ = true;
+            idleChanged_.notify_all();
             wake_.wait(lock, [this] { return stopping_ || active_; });
+            idle_ = false;
             continue;
         }
         // A beat every interval from the batch's start; a batch that ends or gives way to the
@@ -80,6 +83,14 @@ void ReadPulse::Loop()
         if (!wake_.wait_for(lock, interval_, [&] { return stopping_ || batchNumber_ != batch; }))
             Beat();
     }
+}
+
+bool ReadPulse::WaitUntilIdle(std::chrono::milliseconds timeout)
+{
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable())
+        return true; // no thread: nothing beats
+    return idleChanged_.wait_for(lock, timeout, [this] { return idle_ && !active_; });
 }
 
 void ReadPulse::Beat()

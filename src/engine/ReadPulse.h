@@ -47,6 +47,11 @@ public:
         ReadPulse& pulse_;
     };
 
+    // Waits until the pulse's thread sleeps for want of a batch: from then on the sink hears nothing
+    // until the next batch begins. False when that takes longer than `timeout`. For tests, which
+    // would otherwise have to guess how long a quiet pulse must be watched.
+    bool WaitUntilIdle(std::chrono::milliseconds timeout);
+
 private:
     void Loop();
     void Beat(); // with the mutex held
@@ -65,6 +70,8 @@ private:
     QString message_;
     bool named_ = false;
     bool stopping_ = false;
+    bool idle_ = false; // the thread sleeps until a batch begins
+    std::condition_variable idleChanged_;
     std::thread thread_; // last: started once the rest is set up
 };
 

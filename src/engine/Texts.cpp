@@ -1,7 +1,7 @@
 #include "engine/Texts.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QHash>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -13,38 +13,50 @@ namespace gemmary {
 
 namespace {
 
-const QHash<int, QString>& Table()
+struct Entry {
+    int id;
+    const char* source; // the English text, which a translation replaces
+};
+
+// In the order of the ids, for the binary search. The translation context is Strings::kContext,
+// spelled out for lupdate.
+constexpr Entry kTable[] = {
+    {Strings::kFoundFiles, QT_TRANSLATE_NOOP("Strings", "Found %d files in %d directories")},
+    {Strings::kInvalidMonth, QT_TRANSLATE_NOOP("Strings", "Invalid month")},
+    {Strings::kInvalidDay, QT_TRANSLATE_NOOP("Strings", "Invalid day")},
+    {Strings::kInvalidYear, QT_TRANSLATE_NOOP("Strings", "Invalid year")},
+    {Strings::kInvalidDate, QT_TRANSLATE_NOOP("Strings", "Invalid date")},
+    {Strings::kSearchCaption, QT_TRANSLATE_NOOP("Strings", "Search for Duplicate Files")},
+    {Strings::kFilterPaths, QT_TRANSLATE_NOOP("Strings", "Filter Paths")},
+    {Strings::kDeletePathQuestion, QT_TRANSLATE_NOOP("Strings", "Are you sure you want to delete <%s>?")},
+    {Strings::kColumnFileName, QT_TRANSLATE_NOOP("Strings", "File Name")},
+    {Strings::kColumnDate, QT_TRANSLATE_NOOP("Strings", "Date")},
+    {Strings::kColumnSize, QT_TRANSLATE_NOOP("Strings", "Size")},
+    {Strings::kColumnCrc, QT_TRANSLATE_NOOP("Strings", "CRC")},
+    {Strings::kColumnChecksum, QT_TRANSLATE_NOOP("Strings", "Checksum")},
+    {Strings::kDuplicatesFound, QT_TRANSLATE_NOOP("Strings", "%d duplicate file(s) found  (%s)")},
+    {Strings::kInvalidFileSize, QT_TRANSLATE_NOOP("Strings", "Invalid file size!")},
+    {Strings::kSizeBytes, QT_TRANSLATE_NOOP("Strings", "%ld bytes")},
+    {Strings::kSizeKilobytes, QT_TRANSLATE_NOOP("Strings", "%.0lf KB")},
+    {Strings::kSizeMegabytes, QT_TRANSLATE_NOOP("Strings", "%.2lf MB")},
+    {Strings::kSizeGigabytes, QT_TRANSLATE_NOOP("Strings", "%.2lf GB")},
+    {Strings::kCsvFilter, QT_TRANSLATE_NOOP("Strings", "Comma delimited files (*.csv)|*.csv||")},
+    {Strings::kSorting, QT_TRANSLATE_NOOP("Strings", "Sorting...")},
+    {Strings::kFoundDuplicates, QT_TRANSLATE_NOOP("Strings", "Found %d duplicate files, %I64d total bytes")},
+    {Strings::kLookingForDuplicates, QT_TRANSLATE_NOOP("Strings", "Looking for duplicates...")},
+    {Strings::kSelectPath, QT_TRANSLATE_NOOP("Strings", "Select Path")},
+    {Strings::kLocalHardDrives, QT_TRANSLATE_NOOP("Strings", "Local Hard Drives")},
+    {Strings::kAppTitle, QT_TRANSLATE_NOOP("Strings", "Gemmary")},
+    {Strings::kReady, QT_TRANSLATE_NOOP("Strings", "Ready")},
+};
+static_assert(std::is_sorted(std::begin(kTable), std::end(kTable),
+                             [](const Entry& a, const Entry& b) { return a.id < b.id; }));
+
+const char* Source(int id)
 {
-    static const QHash<int, QString> table = {
-        {Strings::kFoundFiles, QStringLiteral("Found %d files in %d directories")},
-        {Strings::kInvalidMonth, QStringLiteral("Invalid month")},
-        {Strings::kInvalidDay, QStringLiteral("Invalid day")},
-        {Strings::kInvalidYear, QStringLiteral("Invalid year")},
-        {Strings::kInvalidDate, QStringLiteral("Invalid date")},
-        {Strings::kSearchCaption, QStringLiteral("Search for Duplicate Files")},
-        {Strings::kFilterPaths, QStringLiteral("Filter Paths")},
-        {Strings::kDeletePathQuestion, QStringLiteral("Are you sure you want to delete <%s>?")},
-        {Strings::kColumnFileName, QStringLiteral("File Name")},
-        {Strings::kColumnDate, QStringLiteral("Date")},
-        {Strings::kColumnSize, QStringLiteral("Size")},
-        {Strings::kColumnCrc, QStringLiteral("CRC")},
-        {Strings::kColumnChecksum, QStringLiteral("Checksum")},
-        {Strings::kDuplicatesFound, QStringLiteral("%d duplicate file(s) found  (%s)")},
-        {Strings::kInvalidFileSize, QStringLiteral("Invalid file size!")},
-        {Strings::kSizeBytes, QStringLiteral("%ld bytes")},
-        {Strings::kSizeKilobytes, QStringLiteral("%.0lf KB")},
-        {Strings::kSizeMegabytes, QStringLiteral("%.2lf MB")},
-        {Strings::kSizeGigabytes, QStringLiteral("%.2lf GB")},
-        {Strings::kCsvFilter, QStringLiteral("Comma delimited files (*.csv)|*.csv||")},
-        {Strings::kSorting, QStringLiteral("Sorting...")},
-        {Strings::kFoundDuplicates, QStringLiteral("Found %d duplicate files, %I64d total bytes")},
-        {Strings::kLookingForDuplicates, QStringLiteral("Looking for duplicates...")},
-        {Strings::kSelectPath, QStringLiteral("Select Path")},
-        {Strings::kLocalHardDrives, QStringLiteral("Local Hard Drives")},
-        {Strings::kAppTitle, QStringLiteral("Gemmary")},
-        {Strings::kReady, QStringLiteral("Ready")},
-    };
-    return table;
+    const auto it = std::lower_bound(std::begin(kTable), std::end(kTable), id,
+                                     [](const Entry& e, int wanted) { return e.id < wanted; });
+    return it != std::end(kTable) && it->id == id ? it->source : nullptr;
 }
 
 // Fixed notation with "." whatever the C locale says, rounded like printf.
@@ -82,7 +94,13 @@ QDateTime ToDateTime(FileTime local)
 
 } // namespace
 
-QString Strings::Text(int id) { return Table().value(id); }
+QString Strings::Text(int id)
+{
+    const char* source = Source(id);
+    return source ? QCoreApplication::translate(kContext, source) : QString();
+}
+
+QString Strings::SourceText(int id) { return QString::fromUtf8(Source(id)); }
 
 QString FormatArg::Render(int precision) const
 {

@@ -39,7 +39,15 @@ inline constexpr int kLocalHardDrives = 3032;       // "Local Hard Drives"
 inline constexpr int kAppTitle = 57344;             // "Gemmary"
 inline constexpr int kReady = 57345;                // "Ready"
 
-QString Text(int id); // the string of that id; an empty text for an unknown id
+// The texts are English sources for the translation context kContext.
+inline constexpr char kContext[] = "Strings";
+
+// The string of that id in the user's language (English without a translation); an empty text
+// for an unknown id.
+QString Text(int id);
+// The English string of that id, whatever the language: for a keyword that is stored in the
+// profile and typed by users, which must mean the same in every language.
+QString SourceText(int id);
 
 // The column headings of the results list, in column order.
 inline constexpr int kColumnHeadings[5] = {kColumnFileName, kColumnDate, kColumnSize, kColumnCrc,

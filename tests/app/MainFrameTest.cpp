@@ -19,6 +19,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <set>
+#include <string>
+
 namespace gemmary {
 namespace {
 
@@ -88,16 +91,128 @@ TEST_F(MainFrameTest, MenusAndToolbarAreBuiltFromTheTable)
         buttons << (a->isSeparator() ? 0 : a->data().toInt());
         if (!a->isSeparator()) {
             EXPECT_FALSE(a->icon().isNull()) << a->data().toInt();
+            // A theme icon, and our own for a desktop without that theme.
+            const CommandInfo* command = FindCommand(a->data().toInt());
+            ASSERT_NE(command, nullptr);
+            EXPECT_NE(command->themeIcon, nullptr) << a->data().toInt();
+            EXPECT_NE(command->ownIcon, nullptr) << a->data().toInt();
         }
     }
     EXPECT_EQ(buttons, (QList<int>{Search, 0, Properties, Explore, 0, SaveAs, 0, Print, About}));
 
-    // Commands of features still to come are there, greyed; so are those that need rows.
+    // Before a search, the commands that need rows or a selection are greyed.
     for (int id : {Open, SaveAs, Print, Delete, SelectDuplicates, Copy, Find, FindNext, Properties, Explore})
         EXPECT_FALSE(frame.action(id)->isEnabled()) << id;
     for (int id : {Search, PrintSetup, Exit, ViewToolbar, ViewStatusBar, HelpContents, HelpSearch, About})
         EXPECT_TRUE(frame.action(id)->isEnabled()) << id;
     EXPECT_FALSE(frame.action(SelectAll)->isEnabled()); // no rows yet
+}
+
+struct MenuCase {
+    int id;
+    const char* name; // the action's object name
+    const char* menu;
+    const char* text;
+    const char* keys;
+    const char* prompt; // nullptr: none
+    EnableRule rule;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
+
+// What a user reads in the menus and the status bar, and when the command may run.
+const MenuCase kMenuCases[] = {
+    {Search, "actionSearch", "&File", "&Search for Duplicate Files", "", "Search for duplicate files\nSearch",
+     EnableRule::Always},
+    {Open, "actionOpen", "&File", "&Open", "Return; Enter", "Open an existing document\nOpen",
+     EnableRule::HasSelection},
+    {SaveAs, "actionSaveAs", "&File", "Save &As...", "Ctrl+S", "Save the active document with a new name\nSave As",
+     EnableRule::HasRows},
+    {Print, "actionPrint", "&File", "&Print...", "Ctrl+P", "Print the active document\nPrint", EnableRule::HasRows},
+    {PrintSetup, "actionPrintSetup", "&File", "P&rint Setup...", "",
+     "Change the printer and printing options\nPrint Setup", EnableRule::Always},
+    {Exit, "actionExit", "&File", "E&xit", "", "Quit the application\nExit", EnableRule::Always},
+    {SelectAll, "actionSelectAll", "&Edit", "&Select All", "Ctrl+A", nullptr, EnableRule::HasRows},
+    {SelectDuplicates, "actionSelectDuplicates", "&Edit", "S&elect All Duplicates", "",
+     "Select all duplicate files\nSelect Duplicates", EnableRule::HasRows},
+    {Copy, "actionCopy", "&Edit", "&Copy", "Ctrl+C; Ctrl+Ins", nullptr, EnableRule::HasRows},
+    {Delete, "actionDelete", "&Edit", "&Delete", "Del; Shift+Del", "Delete selected file(s)\nDelete",
+     EnableRule::HasSelection},
+    {CompareBeforeDelete, "actionCompareBeforeDelete", "&Edit", "Co&mpare Contents Before Deleting", "",
+     "Compare each file with a copy that stays, byte for byte, before deleting it\nCompare Before Deleting",
+     EnableRule::Always},
+    {Find, "actionFind", "&Edit", "&Find", "Ctrl+F", "Find the specified text\nFind", EnableRule::HasRows},
+    {FindNext, "actionFindNext", "&Edit", "Find &Next", "F3", "Repeat the last action\nRepeat", EnableRule::HasRows},
+    {ViewToolbar, "actionViewToolbar", "&View", "&Toolbar", "", "Show or hide the toolbar\nToggle Toolbar",
+     EnableRule::Always},
+    {ViewStatusBar, "actionViewStatusBar", "&View", "&Status Bar", "",
+     "Show or hide the status bar\nToggle Status Bar", EnableRule::Always},
+    {Properties, "actionProperties", "&View", "Pr&operties", "", "File Properties\nProperties",
+     EnableRule::HasSelection},
+    {Explore, "actionExplore", "&View", "&Explore Directory", "",
+     "Explore directory where selected file resides\nExplore", EnableRule::HasSelection},
+    {HelpContents, "actionHelpContents", "&Help", "&Contents", "F1", "Show the user manual\nHelp", EnableRule::Always},
+    {HelpSearch, "actionHelpSearch", "&Help", "&Search", "", "Search the user manual\nHelp Search", EnableRule::Always},
+    {About, "actionAbout", "&Help", "&About Gemmary...", "", "Display program information and version\nAbout",
+     EnableRule::Always},
+};
+
+class BuiltCommand : public MainFrameTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(BuiltCommand, HasItsNameTextKeysPromptRuleAndMenu)
+{
+    const MenuCase& c = GetParam();
+    QAction* action = frame.action(c.id);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->objectName(), c.name);
+    EXPECT_EQ(frame.findChild<QAction*>(QString::fromLatin1(c.name)), action);
+    EXPECT_EQ(action->text(), c.text);
+    EXPECT_EQ(QKeySequence::listToString(action->shortcuts(), QKeySequence::PortableText), c.keys);
+    if (c.prompt) {
+        const QStringList prompt = QString::fromUtf8(c.prompt).split(u'\n');
+        EXPECT_EQ(action->statusTip(), prompt[0]);
+        EXPECT_EQ(action->toolTip(), prompt[1]);
+    } else {
+        EXPECT_EQ(action->statusTip(), QString());
+    }
+    const CommandInfo* command = FindCommand(c.id);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->rule, c.rule);
+    int found = 0;
+    for (QAction* menu : frame.menuBar()->actions())
+        for (QAction* item : menu->menu()->actions())
+            if (item == action) {
+                EXPECT_EQ(menu->text(), c.menu);
+                ++found;
+            }
+    EXPECT_EQ(found, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, BuiltCommand, ::testing::ValuesIn(kMenuCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainFrameTest, MenusHoldEveryCommandInOrderWithSeparators)
+{
+    const QList<QList<int>> expected = {
+        {Search, 0, Open, SaveAs, 0, Print, PrintSetup, 0, Exit},
+        {SelectAll, SelectDuplicates, Copy, Delete, CompareBeforeDelete, 0, Find, FindNext},
+        {ViewToolbar, ViewStatusBar, 0, Properties, Explore},
+        {HelpContents, HelpSearch, 0, About},
+    };
+    const QList<QAction*> menus = frame.menuBar()->actions();
+    ASSERT_EQ(menus.size(), expected.size());
+    std::set<int> ids;
+    for (qsizetype m = 0; m < expected.size(); ++m) {
+        QList<int> items;
+        for (QAction* a : menus[m]->menu()->actions()) {
+            items << (a->isSeparator() ? 0 : a->data().toInt());
+            if (!a->isSeparator()) {
+                EXPECT_TRUE(ids.insert(a->data().toInt()).second) << a->data().toInt();
+            }
+        }
+        EXPECT_EQ(items, expected[m]) << m;
+    }
+    EXPECT_EQ(ids.size(), Commands().size()); // every command is in a menu, once
 }
 
 // The first size never leaves the screen's room (at 2x scaling the usual size would).

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <future>
+#include <optional>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <vector>
@@ -12,6 +15,7 @@
 namespace gemmary {
 namespace {
 
+using namespace std::chrono_literals;
 using test::TempTree;
 
 quint64 Dev(unsigned maj, unsigned min) { return quint64(makedev(maj, min)); }
@@ -142,12 +146,31 @@ TEST(DiskReadersTest, OneReaderAtATimePerSpinningDisk)
     EXPECT_GE(worstNvme.load(), 1); // unlimited; how many met there is up to the scheduler
 }
 
+// Devices without a limit let a second reader in while the first is still there: no disk is
+// limited before Limit, nor a solid-state or unknown device after it. A second reader that were
+// kept waiting would be let in once the first leaves, so the test fails instead of hanging.
 TEST(DiskReadersTest, WithoutLimitsEveryoneEntersAtOnce)
 {
+    const FakeSysfs sys;
+    const auto secondEntersBesideTheFirst = [](DiskReaders& readers, quint64 device) {
+        std::optional<DiskReaders::Lease> first(readers.Enter(device));
+        std::future<void> second = std::async(std::launch::async, [&] { const auto lease = readers.Enter(device); });
+        const bool entered = second.wait_for(10s) == std::future_status::ready;
+        first.reset();
+        second.get();
+        return entered;
+    };
+
+    DiskReaders unlimited;
+    EXPECT_EQ(unlimited.spinningDisks(), 0);
+    EXPECT_FALSE(unlimited.limits(Dev(8, 1)));
+    EXPECT_TRUE(secondEntersBesideTheFirst(unlimited, Dev(8, 1)));
+
     DiskReaders readers;
-    const DiskReaders::Lease a = readers.Enter(Dev(8, 1));
-    const DiskReaders::Lease b = readers.Enter(Dev(8, 1)); // would block if it were limited
-    SUCCEED();
+    const std::vector<quint64> devices{Dev(8, 1), Dev(259, 1), Dev(0, 42)};
+    readers.Limit(devices, 1, sys.root());
+    EXPECT_TRUE(secondEntersBesideTheFirst(readers, Dev(259, 1)));
+    EXPECT_TRUE(secondEntersBesideTheFirst(readers, Dev(0, 42)));
 }
 
 } // namespace

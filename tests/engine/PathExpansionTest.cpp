@@ -1,6 +1,9 @@
 #include "engine/PathExpansion.h"
 
 #include "engine/MountTable.h"
+#include "engine/PathListEntry.h"
+#include "engine/Texts.h"
+#include "support/ScopedTranslator.h"
 
 #include <QDir>
 #include <QFile>
@@ -79,6 +82,19 @@ TEST(PathExpansionTest, ASingleRootIsAnExpansion)
                                                          "2 0 0:50 / /mnt/only rw - cifs //solo/only rw\n");
     EXPECT_EQ(ExpandPathEntry("Local Hard Drives", oneDisk, kNoGvfs), QList<QByteArray>{"/"});
     EXPECT_EQ(ExpandPathEntry("//solo", oneDisk, kNoGvfs), QList<QByteArray>{"/mnt/only/"});
+}
+
+// The keyword is the profile's and the command line's: a translation of the program changes what
+// the program says, not what the keyword is.
+TEST(PathExpansionTest, TheKeywordStaysEnglishUnderATranslation)
+{
+    const test::ScopedTranslator german(
+        {{{Strings::kContext, "Local Hard Drives"}, QStringLiteral("Lokale Festplatten")}});
+    const MountTable oneDisk = MountTable::FromMountInfo("1 0 8:1 / / rw - ext4 /dev/sda1 rw\n");
+    EXPECT_EQ(ExpandPathEntry("Local Hard Drives", oneDisk, kNoGvfs), QList<QByteArray>{"/"});
+    EXPECT_TRUE(ExpandPathEntry("Lokale Festplatten", oneDisk, kNoGvfs).isEmpty()); // a folder of that name
+    EXPECT_EQ(ResolveStartPathList(QStringLiteral("Local Hard Drives"), QStringLiteral("/start")).pathList,
+              "Local Hard Drives");
 }
 
 TEST(PathExpansionTest, NoFixedDiskMeansTheEntryIsWalkedAsWritten)

@@ -2,6 +2,7 @@
 
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,13 @@ TEST(QueuedProgressTest, ManyReportsFromAnotherThreadArriveAsFewDeliveriesEnding
     // Only a handful, however many reports: one call on its way at a time.
     EXPECT_LT(delivered.size(), 10u);
 
-    // Nothing more is pending once the latest state has arrived.
+    // Nothing more is pending once the latest state has arrived. A delivery still on its way comes
+    // within one interval of the last one (a queued call at once, a held one when the interval
+    // ends); a precise timer of two intervals, started after it, goes off only after that.
     const std::size_t count = delivered.size();
-    QTest::qWait(50);
+    bool later = false;
+    QTimer::singleShot(2 * 20ms, Qt::PreciseTimer, [&] { later = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
     EXPECT_EQ(delivered.size(), count);
 }
 

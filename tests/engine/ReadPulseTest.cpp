@@ -24,34 +24,40 @@ TEST(ReadPulseTest, TheBarMovesByBytesAndALongReadIsNamedUntilTheBatchEnds)
     ReadMeter meter;
     meter.Add(12345); // an earlier batch's bytes do not count toward this one
     const qint64 fileSize = 4 * ReadMeter::kNamedReadBytes;
+    int parts = 0;
     {
         ReadPulse pulse(sink, meter, 5ms);
-        const ReadPulse::Batch batch(pulse, 10, fileSize, QStringLiteral("Looking"));
-        ReadMeter::Scope read(&meter, "/data/huge.img", fileSize);
-        for (int quarter = 1; quarter <= 3; ++quarter) {
-            read.Add(fileSize / 4);
-            // Each quarter is seen: the pulse is a thread of its own, the read goes on meanwhile.
-            const QString line = ReadingFileText("/data/huge.img", quarter * fileSize / 4, fileSize);
-            const auto seen = [&] {
-                const std::vector<int> bars = sink.Bars();
-                const std::vector<QString> messages = sink.Messages();
-                return !bars.empty() && bars.back() == quarter * 50 && !messages.empty() && messages.back() == line;
-            };
-            const auto deadline = std::chrono::steady_clock::now() + 10s;
-            while (!seen()) {
-                ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no movement at quarter " << quarter;
-                std::this_thread::sleep_for(1ms);
+        {
+            const ReadPulse::Batch batch(pulse, 10, fileSize, QStringLiteral("Looking"));
+            ReadMeter::Scope read(&meter, "/data/huge.img", fileSize);
+            for (int quarter = 1; quarter <= 3; ++quarter) {
+                read.Add(fileSize / 4);
+                // Each quarter is seen: the pulse is a thread of its own, the read goes on meanwhile.
+                const QString line = ReadingFileText("/data/huge.img", quarter * fileSize / 4, fileSize);
+                const auto seen = [&] {
+                    const std::vector<int> bars = sink.Bars();
+                    const std::vector<QString> messages = sink.Messages();
+                    return !bars.empty() && bars.back() == quarter * 50 && !messages.empty()
+                        && messages.back() == line;
+                };
+                const auto deadline = std::chrono::steady_clock::now() + 10s;
+                while (!seen()) {
+                    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no movement at quarter " << quarter;
+                    std::this_thread::sleep_for(1ms);
+                }
             }
         }
+        // Gone: the line the batch began with is back, and the bar went only forward, short of the step.
+        EXPECT_EQ(sink.Messages().back(), QStringLiteral("Looking"));
+        const std::vector<int> bars = sink.Bars();
+        EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
+        EXPECT_EQ(bars.back(), 150);
+        // Nothing after the batch is gone: the pulse goes to sleep without another beat.
+        parts = sink.Parts();
+        ASSERT_TRUE(pulse.WaitUntilIdle(10s));
+        EXPECT_EQ(sink.Parts(), parts);
     }
-    // Gone: the line the batch began with is back, and the bar went only forward, short of the step.
-    EXPECT_EQ(sink.Messages().back(), QStringLiteral("Looking"));
-    const std::vector<int> bars = sink.Bars();
-    EXPECT_TRUE(std::is_sorted(bars.begin(), bars.end()));
-    EXPECT_EQ(bars.back(), 150);
-    const int parts = sink.Parts();
-    std::this_thread::sleep_for(20ms);
-    EXPECT_EQ(sink.Parts(), parts); // nothing after the pulse is gone
+    EXPECT_EQ(sink.Parts(), parts); // nor once the pulse is gone (its thread has ended with it)
 }
 
 TEST(ReadPulseTest, WithoutLongReadsTheMessageLineIsLeftAlone)
@@ -63,7 +69,14 @@ TEST(ReadPulseTest, WithoutLongReadsTheMessageLineIsLeftAlone)
         ReadPulse pulse(sink, meter, 1ms);
         const ReadPulse::Batch batch(pulse, 2, 1000, QStringLiteral("Looking"));
         meter.Add(500);
-        std::this_thread::sleep_for(30ms);
+        // A beat that has seen the bytes has also looked for a long read to name.
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (;;) {
+            if (const std::vector<int> bars = sink.Bars(); !bars.empty() && bars.back() == 100)
+                break;
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the bar never moved";
+            std::this_thread::sleep_for(1ms);
+        }
     }
     EXPECT_TRUE(sink.Messages().empty());
     const std::vector<int> bars = sink.Bars();
@@ -94,7 +107,7 @@ TEST(ReadPulseTest, OneThreadServesBatchAfterBatchAndIsSilentInBetween)
     sink.step(2);
     const int parts = sink.Parts();
     meter.Add(10000); // read between batches: neither heard nor counted by the next batch
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(pulse.WaitUntilIdle(10s));
     EXPECT_EQ(sink.Parts(), parts);
     {
         const ReadPulse::Batch second(pulse, 2, 1000, QStringLiteral("Looking"));

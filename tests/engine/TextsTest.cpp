@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 #include "support/ScopedTimeZone.h"
+#include "support/ScopedTranslator.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,24 @@ TEST(StringTable, HoldsTheProgramsTextsExactly)
     for (const auto& [id, text] : expected)
         EXPECT_EQ(Strings::Text(id), QString::fromUtf8(text)) << id;
     EXPECT_TRUE(Strings::Text(1).isEmpty());
+}
+
+// A translation replaces the texts where they are used; the English source stays at hand for the
+// keyword that profiles and command lines carry.
+TEST(StringTable, TextsComeTranslatedAndTheirSourcesStayEnglish)
+{
+    const test::ScopedTranslator german({
+        {{Strings::kContext, "Ready"}, QStringLiteral("Bereit")},
+        {{Strings::kContext, "Found %d files in %d directories"}, QStringLiteral("%d Dateien in %d Ordnern gefunden")},
+        {{Strings::kContext, "Local Hard Drives"}, QStringLiteral("Lokale Festplatten")},
+    });
+    EXPECT_EQ(Strings::Text(Strings::kReady), "Bereit");
+    EXPECT_EQ(FoundFilesText(12, 3), "12 Dateien in 3 Ordnern gefunden");
+    EXPECT_EQ(Strings::Text(Strings::kSorting), "Sorting..."); // not translated: English
+    EXPECT_EQ(Strings::SourceText(Strings::kReady), "Ready");
+    EXPECT_EQ(Strings::SourceText(Strings::kLocalHardDrives), "Local Hard Drives");
+    EXPECT_TRUE(Strings::Text(1).isEmpty());
+    EXPECT_TRUE(Strings::SourceText(1).isEmpty());
 }
 
 TEST(FillText, FillsTheTableConversionsInOrder)
