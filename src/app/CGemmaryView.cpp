@@ -1,5 +1,6 @@
 #include "app/CGemmaryView.h"
 
+#include "app/JobGate.h"
 #include "dialogs/SearchSheet.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/PathListEntry.h"
@@ -46,8 +47,8 @@ bool CGemmaryView::SaveSettings() const { return SaveUserSearchSettings(settings
 
 void CGemmaryView::OnSearch()
 {
-    if (isSearching())
-        return; // one search at a time
+    if (JobGate::Of(this).isBusy())
+        return; // one job at a time
     // The sheet works on a copy: Cancel changes nothing.
     SearchSettings edited = settings_;
     if (!sheet_(edited))
@@ -59,7 +60,7 @@ void CGemmaryView::OnSearch()
 
 void CGemmaryView::RunSearch(const SearchSettings& settings)
 {
-    if (isSearching())
+    if (JobGate::Of(this).isBusy())
         return;
     // Which folder a relative path names would depend on where the program was started.
     if (const QString problem = PathListProblem(settings.drives); !problem.isEmpty()) {
@@ -67,6 +68,11 @@ void CGemmaryView::RunSearch(const SearchSettings& settings)
                                     QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // Closing the window drops the search; the window goes once it has stopped.
+    const std::optional<JobGate::Pass> pass =
+        JobGate::Of(this).TryEnter(JobGate::OnClose::CancelThenClose, [this] { AbandonSearch(); });
+    if (!pass)
+        return;
     if (!runner_)
         runner_ = std::make_unique<JobSearchRunner>(window());
     abandoned_ = false;

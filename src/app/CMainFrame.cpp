@@ -3,6 +3,7 @@
 #include "app/CGemmaryView.h"
 #include "app/CommandActions.h"
 #include "app/ExportCommand.h"
+#include "app/JobGate.h"
 #include "app/PrintCommand.h"
 #include "app/LockKeys.h"
 #include "app/ResultCommands.h"
@@ -100,8 +101,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent)
     connect(&view_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
     new ResultCommands(this);
     connect(view_, &CQxListViewView::selectionStateChanged, this, &CMainFrame::UpdateCommandStates);
-    connect(view_, &CGemmaryView::searchFinished, this, [this] {
-        if (closeAfterSearch_)
+    connect(&JobGate::Of(this), &JobGate::busyChanged, this, [this](bool busy) {
+        UpdateCommandStates();
+        if (!busy && closeAfterJob_)
             QTimer::singleShot(0, this, &QWidget::close);
     });
     UpdateCommandStates();
@@ -250,16 +252,19 @@ void CMainFrame::ShowCacheNote(const QString& note)
 
 void CMainFrame::UpdateCommandStates()
 {
-    commands_->UpdateStates(view_->results().rowCount(), view_->HasSelection() ? 1 : 0);
+    commands_->UpdateStates(view_->results().rowCount(), view_->HasSelection() ? 1 : 0, JobGate::Of(this).isBusy());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (view_->isSearching()) {
-        // The search's nested loop is still on the stack: stop the search, let it return, and
-        // close once it has.
-        closeAfterSearch_ = true;
-        view_->AbandonSearch();
+    if (JobGate& jobs = JobGate::Of(this); jobs.isBusy()) {
+        // The job's nested loop is still on the stack, so the window cannot go yet. A search is
+        // stopped and the window closes once it has returned; a delete keeps the window until its
+        // rows are updated.
+        if (jobs.onClose() == JobGate::OnClose::CancelThenClose) {
+            closeAfterJob_ = true;
+            jobs.CancelJob();
+        }
         event->ignore();
         return;
     }
