@@ -124,7 +124,7 @@ void Run(benchmark::State& state, const PairTree& tree, bool cold = false)
 {
     UseBenchHome();
     const DeleteOptions options{state.range(0) ? DeleteMode::Trash : DeleteMode::Permanent, state.range(1) != 0};
-    CancelFlag cancel;
+    std::atomic<bool> cancel = false;
     int deleted = 0;
     qint64 bytes = 0;
     for (auto _ : state) {

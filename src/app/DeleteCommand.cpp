@@ -66,7 +66,7 @@ void DeleteCommand::Run(DeleteMode mode)
     const std::function<void(int)> tap = tap_;
     const std::optional<std::vector<DeleteResult>> results = job_.Run(look, [&](JobControl& control) {
         DeleteProgress shown;
-        return DeleteFiles(plan, options, control.cancel, [&](const DeleteProgress& progress) {
+        return DeleteFiles(plan, options, control.cancel.atomic(), [&](const DeleteProgress& progress) {
             control.progress.step(countBytes ? progress.bytes - shown.bytes : progress.files - shown.files);
             const bool nextFile = progress.files != shown.files;
             shown = progress;

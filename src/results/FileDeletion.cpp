@@ -134,7 +134,7 @@ struct Copy {
 
 class Run {
 public:
-    Run(const DeleteOptions& options, const CancelFlag& cancel,
+    Run(const DeleteOptions& options, const std::atomic<bool>& cancel,
         const std::function<void(const DeleteProgress&)>& progress)
         : options_(options), cancel_(cancel), progress_(progress)
     {
@@ -162,7 +162,7 @@ private:
     }
 
     const DeleteOptions& options_;
-    const CancelFlag& cancel_;
+    const std::atomic<bool>& cancel_;
     const std::function<void(const DeleteProgress&)>& progress_;
     std::unique_ptr<Trash> trash_;
     FolderCache folders_;
@@ -224,7 +224,7 @@ DeleteOutcome Run::Compare(int fd, const DeleteTarget& target, QString& reason)
 {
     const qint64 size = target.size.bytes;
     for (qint64 at = 0; at < size;) {
-        if (cancel_.isCancelled())
+        if (cancel_.load(std::memory_order_relaxed))
             return DeleteOutcome::NotTried;
         const qint64 want = std::min<qint64>(kCompareBlock, size - at);
         const int copyFd = copy_->file.get();
@@ -314,7 +314,7 @@ bool Run::Group(const DeletionGroup& group, DeleteResult* results)
     nextCandidate_ = 0;
     firstLoss_.clear();
     for (std::size_t i = 0; i < group.going.size(); ++i) {
-        if (cancel_.isCancelled())
+        if (cancel_.load(std::memory_order_relaxed))
             return false;
         const DeleteTarget& target = group.going[i];
         DeleteResult& result = results[i];
@@ -352,7 +352,7 @@ bool IsUnchanged(const DeleteTarget& target, QString* reason)
 }
 
 std::vector<DeleteResult> DeleteFiles(const DeletionPlan& plan, const DeleteOptions& options,
-                                      const CancelFlag& cancel,
+                                      const std::atomic<bool>& cancel,
                                       const std::function<void(const DeleteProgress&)>& progress)
 {
     std::vector<DeleteResult> results(plan.rows.size());

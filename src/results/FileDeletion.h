@@ -6,11 +6,11 @@
 // before the file goes. A file the trash cannot take stays where it is, never deleted for good in
 // its place.
 
-#include "engine/Progress.h"
 #include "results/DeletionPlan.h"
 
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -58,7 +58,7 @@ bool IsUnchanged(const DeleteTarget& target, QString* reason);
 // run stops before the next file, or within a comparison, when `cancel` is set. `progress` (if
 // any) is called after each file and after each block compared. Safe to run on a thread of its own.
 std::vector<DeleteResult> DeleteFiles(const DeletionPlan& plan, const DeleteOptions& options,
-                                      const CancelFlag& cancel,
+                                      const std::atomic<bool>& cancel,
                                       const std::function<void(const DeleteProgress&)>& progress = {});
 
 } // namespace gemmary

@@ -60,7 +60,7 @@ DeletionPlan OneGroup(std::vector<DeleteTarget> going, std::vector<DeleteTarget>
 
 std::vector<DeleteResult> Delete(const DeletionPlan& plan, DeleteMode mode, bool compare = true)
 {
-    CancelFlag cancel;
+    std::atomic<bool> cancel = false;
     return DeleteFiles(plan, DeleteOptions{mode, compare}, cancel);
 }
 
@@ -210,11 +210,11 @@ TEST(FileDeletion, CancelStopsBeforeTheNextFileAndKeepsWhatWasDone)
     std::vector<DeleteTarget> targets;
     for (int i = 0; i < 6; ++i)
         targets.push_back(TargetOf(tree.file("f" + QByteArray::number(i), "x")));
-    CancelFlag cancel;
+    std::atomic<bool> cancel = false;
     const auto results = DeleteFiles(OneGroup(targets, TargetsOf({tree.file("kept", "x")})), {DeleteMode::Permanent},
                                      cancel, [&](const DeleteProgress& progress) {
                                          if (progress.files == 2)
-                                             cancel.cancel();
+                                             cancel = true;
                                      });
     for (std::size_t i = 0; i < targets.size(); ++i) {
         EXPECT_EQ(results[i].outcome, i < 2 ? DeleteOutcome::Deleted : DeleteOutcome::NotTried) << i;
@@ -362,7 +362,7 @@ TEST_P(EitherMode, AFolderSwappedForALinkIsNeverFollowed)
     }
     for (int i = 0; i < 4; ++i)
         going.push_back(TargetOf(tree.path("P/f" + QByteArray::number(i))));
-    CancelFlag cancel;
+    std::atomic<bool> cancel = false;
     const auto results = DeleteFiles(OneGroup(going, TargetsOf({kept})), {GetParam()}, cancel,
                                      [&](const DeleteProgress& progress) {
                                          if (progress.files != 1 || Exists(tree.path("P.away")))
@@ -440,7 +440,7 @@ TEST_P(EitherMode, AFileSavedOverTheSelectedOneAtTheLastMomentStays)
         const QByteArray saved = tree.file("work/copy.saving", "edited");
         ASSERT_EQ(::rename(saved.constData(), path.constData()), 0);
     };
-    CancelFlag cancel;
+    std::atomic<bool> cancel = false;
     const auto results = DeleteFiles(OneGroup(TargetsOf({copy}), TargetsOf({kept})), options, cancel);
     EXPECT_FALSE(results[0].isGone());
     EXPECT_TRUE(results[0].reason.contains("another file took its place")) << results[0].reason.toStdString();
@@ -498,11 +498,11 @@ TEST(FileDeletion, CancelWithinALongComparisonLeavesTheFileUntried)
     const QByteArray contents(8 * 1024 * 1024, 'z');
     const QByteArray copy = tree.file("copy", contents);
     const DeletionPlan plan = OneGroup(TargetsOf({copy}), TargetsOf({tree.file("kept", contents)}));
-    CancelFlag cancel;
+    std::atomic<bool> cancel = false;
     std::vector<DeleteProgress> seen;
     const auto results = DeleteFiles(plan, {DeleteMode::Permanent}, cancel, [&](const DeleteProgress& progress) {
         seen.push_back(progress);
-        cancel.cancel();
+        cancel = true;
     });
     EXPECT_EQ(results[0].outcome, DeleteOutcome::NotTried);
     EXPECT_TRUE(Exists(copy));
