@@ -2,6 +2,7 @@
 
 #include "dialogs/ProgressDlg.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
