@@ -3,6 +3,7 @@
 // the last search with their totals, and what that search could not read. It is never saved as a
 // file; the settings go to the user's profile.
 
+#include "app/JobGate.h"
 #include "app/SearchJob.h"
 #include "engine/SearchSettings.h"
 #include "results/ResultsModel.h"
@@ -48,6 +49,9 @@ public:
     // could not be deleted, numbered as before) is handed on to the views.
     void RemoveDeletedRows(const RowRemoval& plan, const std::vector<int>& stayed);
 
+    // Whether a job (a search, a delete) has the document: one at a time.
+    JobGate& jobs() { return jobs_; }
+
 Q_SIGNALS:
     void statusTextChanged(const QString& summary);
     void unreadableChanged(qint64 count);
@@ -59,6 +63,7 @@ Q_SIGNALS:
     void rowsDeleted(const RowRemoval& plan, const std::vector<int>& stayed);
 
 private:
+    JobGate jobs_;
     ResultsModel model_;
     SearchSettings settings_;
     qint32 duplicateCount_ = 0;

@@ -4,6 +4,7 @@
 #include "app/CGemmaryView.h"
 #include "app/CommandActions.h"
 #include "app/ExportCommand.h"
+#include "app/JobGate.h"
 #include "app/PrintCommand.h"
 #include "app/LockKeys.h"
 #include "app/ResultCommands.h"
@@ -104,8 +105,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), doc_(std::make_un
     connect(&doc_->results(), &QAbstractItemModel::rowsRemoved, this, &CMainFrame::UpdateCommandStates);
     new ResultCommands(this);
     connect(view_, &CQxListViewView::selectionStateChanged, this, &CMainFrame::UpdateCommandStates);
-    connect(search_, &SearchCommand::searchFinished, this, [this] {
-        if (closeAfterSearch_)
+    connect(&doc_->jobs(), &JobGate::busyChanged, this, [this](bool busy) {
+        UpdateCommandStates();
+        if (!busy && closeAfterJob_)
             QTimer::singleShot(0, this, &QWidget::close);
     });
     UpdateCommandStates();
@@ -259,16 +261,19 @@ void CMainFrame::ShowCacheNote(const QString& note)
 
 void CMainFrame::UpdateCommandStates()
 {
-    commands_->UpdateStates(doc_->results().rowCount(), view_->HasSelection() ? 1 : 0);
+    commands_->UpdateStates(doc_->results().rowCount(), view_->HasSelection() ? 1 : 0, doc_->jobs().isBusy());
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
-    if (search_->isSearching()) {
-        // The search's nested loop is still on the stack: stop the search, let it return, and
-        // close once it has.
-        closeAfterSearch_ = true;
-        search_->AbandonSearch();
+    if (JobGate& jobs = doc_->jobs(); jobs.isBusy()) {
+        // The job's nested loop is still on the stack, so the window cannot go yet. A search is
+        // stopped and the window closes once it has returned; a delete keeps the window until its
+        // rows are updated.
+        if (jobs.onClose() == JobGate::OnClose::CancelThenClose) {
+            closeAfterJob_ = true;
+            jobs.CancelJob();
+        }
         event->ignore();
         return;
     }

@@ -70,7 +70,7 @@ private:
     QString summary_;
     QPageLayout pageLayout_; // File > Print Setup's choice, for this session
     QTimer* promptTimer_ = nullptr;
-    bool closeAfterSearch_ = false;
+    bool closeAfterJob_ = false;
 };
 
 } // namespace gemmary

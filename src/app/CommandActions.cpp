@@ -68,10 +68,10 @@ void CommandActions::BuildToolbar(QToolBar* toolbar) const
     }
 }
 
-void CommandActions::UpdateStates(int rowCount, int selectedCount)
+void CommandActions::UpdateStates(int rowCount, int selectedCount, bool busy)
 {
     for (const CommandInfo& command : Commands())
-        actions_.value(command.id)->setEnabled(IsCommandEnabled(command, rowCount, selectedCount));
+        actions_.value(command.id)->setEnabled(IsCommandEnabled(command, rowCount, selectedCount, busy));
 }
 
 } // namespace gemmary

@@ -24,8 +24,8 @@ public:
     void BuildMenus(QMenuBar* bar) const;
     void BuildToolbar(QToolBar* toolbar) const;
 
-    // Applies the enable rules to the list's state now.
-    void UpdateStates(int rowCount, int selectedCount);
+    // Applies the enable rules to the list's state now; `busy`: a job is running.
+    void UpdateStates(int rowCount, int selectedCount, bool busy);
 
 private:
     QHash<int, QAction*> actions_;

@@ -88,6 +88,9 @@ const MenuInfo kMenus[] = {
 
 constexpr int kToolbar[] = {Search, 0, Properties, Explore, 0, SaveAs, 0, Print, About};
 
+// The commands that start a job or change the list: off while a job runs.
+constexpr int kJobCommands[] = {Search, Delete};
+
 } // namespace
 
 std::span<const CommandInfo> Commands() { return kCommands; }
@@ -103,9 +106,11 @@ std::span<const MenuInfo> Menus() { return kMenus; }
 
 std::span<const int> ToolbarButtons() { return kToolbar; }
 
-bool IsCommandEnabled(const CommandInfo& command, int rowCount, int selectedCount)
+bool IsCommandEnabled(const CommandInfo& command, int rowCount, int selectedCount, bool busy)
 {
     if (!command.available)
+        return false;
+    if (busy && std::find(std::begin(kJobCommands), std::end(kJobCommands), command.id) != std::end(kJobCommands))
         return false;
     switch (command.rule) {
     case EnableRule::Always:

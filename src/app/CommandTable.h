@@ -69,7 +69,8 @@ std::span<const MenuInfo> Menus();
 // The toolbar buttons left to right, 0 standing for a separator.
 std::span<const int> ToolbarButtons();
 
-// Whether a command may run with this list: a disabled command does nothing.
-bool IsCommandEnabled(const CommandInfo& command, int rowCount, int selectedCount);
+// Whether a command may run with this list: a disabled command does nothing. While a job runs
+// (`busy`), the commands that would start another job or change the list wait for it.
+bool IsCommandEnabled(const CommandInfo& command, int rowCount, int selectedCount, bool busy = false);
 
 } // namespace gemmary

@@ -2,20 +2,14 @@
 
 #include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
-#include "app/SearchCommand.h"
+#include "app/JobGate.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/DisplayPath.h"
 #include "engine/Texts.h"
 #include "results/RowRemoval.h"
 #include "results/RowSelection.h"
 
-#include <QCoreApplication>
-#include <QProgressDialog>
-#include <QTimer>
-
 #include <algorithm>
-#include <climits>
-#include <thread>
 
 namespace gemmary {
 namespace {
@@ -27,14 +21,12 @@ constexpr int kNamedFailures = 5;
 
 } // namespace
 
-DeleteCommand::DeleteCommand(CGemmaryDoc& doc, CGemmaryView* view, const SearchCommand& search)
-    : QObject(view), doc_(doc), view_(view), search_(search)
-{
-}
+DeleteCommand::DeleteCommand(CGemmaryDoc& doc, CGemmaryView* view) : QObject(view), doc_(doc), view_(view), job_(view) {}
 
 void DeleteCommand::Run(DeleteMode mode)
 {
-    if (running_ || search_.isSearching())
+    JobGate& jobs = doc_.jobs();
+    if (jobs.isBusy())
         return;
     const ResultRows& rows = doc_.results().rows();
     const RowRanges ranges = view_->SelectedRows().ranges();
@@ -58,83 +50,43 @@ void DeleteCommand::Run(DeleteMode mode)
         prompts.ask(view_, QMessageBox::Question, title, FillText(QString::fromLatin1(kDeleteQuestion), {qint32(n)}),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
+    // The rows are the job's until they are updated: the window stays open that long.
+    std::optional<JobGate::Pass> pass = jobs.TryEnter(JobGate::OnClose::Wait);
+    if (!pass)
+        return;
 
     const DeleteOptions options{mode, doc_.settings().compareBeforeDelete};
-    // With the comparison on, the bytes to compare are the work; the dialog counts them, in units
-    // of 2^shift bytes so that any total fits its range.
+    // With the comparison on, the bytes to compare are the work; otherwise the files.
     const bool countBytes = options.compareContents;
-    int shift = 0;
-    while (countBytes && (plan.byteCount() >> shift) > INT_MAX)
-        ++shift;
-    const int steps = countBytes ? int(plan.byteCount() >> shift) : n;
-
-    running_ = true;
-    std::atomic<bool> cancel = false;
-    std::atomic<int> handled = 0;
-    std::atomic<qint64> bytes = 0;
-    std::atomic<bool> done = false;
-    std::vector<DeleteResult> results;
-    std::thread worker([&] {
-        int files = 0;
-        results = DeleteFiles(plan, options, cancel, [&](const DeleteProgress& progress) {
-            bytes = progress.bytes;
-            handled = progress.files;
-            if (progress.files != files) {
-                files = progress.files;
-                if (tap_)
-                    tap_(files);
-            }
+    JobDialog look;
+    look.title = title;
+    look.message = QStringLiteral("Deleting %1 file(s)...").arg(n);
+    look.range = countBytes ? plan.byteCount() : n;
+    look.showAfter = n >= progressFiles_ ? std::chrono::milliseconds(0) : std::chrono::milliseconds(500);
+    look.objectName = QStringLiteral("deleteProgress");
+    const std::function<void(int)> tap = tap_;
+    const std::optional<std::vector<DeleteResult>> results = job_.Run(look, [&](JobControl& control) {
+        DeleteProgress shown;
+        return DeleteFiles(plan, options, control.cancel.atomic(), [&](const DeleteProgress& progress) {
+            control.progress.step(countBytes ? progress.bytes - shown.bytes : progress.files - shown.files);
+            const bool nextFile = progress.files != shown.files;
+            shown = progress;
+            if (nextFile && tap)
+                tap(progress.files);
         });
-        done = true;
-        QMetaObject::invokeMethod(this, [] {}, Qt::QueuedConnection); // wakes the loop below
     });
-
-    QProgressDialog dialog(QStringLiteral("Deleting %1 file(s)...").arg(n), QStringLiteral("Cancel"), 0, steps,
-                           view_->window());
-    dialog.setObjectName(QStringLiteral("deleteProgress"));
-    dialog.setWindowTitle(title);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.setMinimumDuration(n >= progressFiles_ ? 0 : 500);
-    connect(&dialog, &QProgressDialog::canceled, this, [&] { cancel = true; });
-    dialog_ = &dialog;
-    QTimer tick;
-    tick.setInterval(50);
-    connect(&tick, &QTimer::timeout, this, [&] {
-        if (dialog.wasCanceled())
-            cancel = true;
-        else if (!done)
-            dialog.setValue(countBytes ? int(std::min<qint64>(bytes >> shift, steps)) : handled.load());
-    });
-    tick.start();
-    if (n >= progressFiles_)
-        dialog.setValue(0);
-    // The window keeps painting; input reaches only the dialog, and nothing before it shows.
-    while (!done) {
-        const QEventLoop::ProcessEventsFlags input =
-            dialog.isVisible() ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
-        QCoreApplication::processEvents(input | QEventLoop::WaitForMoreEvents);
-    }
-    worker.join();
-    tick.stop();
-    dialog_ = nullptr;
-    dialog.disconnect(this); // closing it says "canceled" too
-    dialog.close();
+    if (!results)
+        return; // another delete of this command is under way
 
     std::vector<int> gone;
-    for (std::size_t i = 0; i < results.size(); ++i)
-        if (results[i].isGone())
-            gone.push_back(plan.rows[i]);
     std::vector<int> stayed;
-    for (std::size_t i = 0; i < results.size(); ++i)
-        if (!results[i].isGone())
-            stayed.push_back(plan.rows[i]);
+    for (std::size_t i = 0; i < results->size(); ++i)
+        ((*results)[i].isGone() ? gone : stayed).push_back(plan.rows[i]);
     doc_.RemoveDeletedRows(PlanRowRemoval(rows, gone), stayed);
-    running_ = false;
-    const bool cancelled = std::any_of(results.begin(), results.end(),
+    pass.reset();
+    const bool cancelled = std::any_of(results->begin(), results->end(),
                                        [](const DeleteResult& r) { return r.outcome == DeleteOutcome::NotTried; });
-    Report(plan, results, cancelled);
+    Report(plan, *results, cancelled);
     Q_EMIT finished();
 }
 

@@ -1,41 +1,40 @@
 #pragma once
 // Edit > Delete: the selected rows' files to the trash (Shift up) or deleted for good after a
-// question (Shift down). The files are deleted on a thread of their own, so that the window keeps
+// question (Shift down). The files are deleted as a BackgroundJob, so that the window keeps
 // painting; many files show a progress dialog (in bytes while each file is compared with a copy
 // that stays) whose Cancel stops before the next file, or within a comparison. Rows whose
 // files are gone leave the list whatever happened to the others, and what could not be deleted is
-// named in one message.
+// named in one message. The window's JobGate is held until the rows are updated: no other job
+// starts meanwhile, and the window stays open.
 
+#include "app/BackgroundJob.h"
 #include "results/FileDeletion.h"
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
-
-class QProgressDialog;
 
 namespace gemmary {
 
 class CGemmaryDoc;
 class CGemmaryView;
-class SearchCommand;
+class CProgressDlg;
 
 class DeleteCommand : public QObject {
     Q_OBJECT
 public:
-    // The selection of `view` goes from the disk and from `doc`; nothing while `search` runs.
-    DeleteCommand(CGemmaryDoc& doc, CGemmaryView* view, const SearchCommand& search);
+    // The selection of `view` goes from the disk and from `doc`; nothing while another job runs.
+    DeleteCommand(CGemmaryDoc& doc, CGemmaryView* view);
 
     void Run(DeleteMode mode);
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return job_.isRunning(); }
 
     // From this many files the progress dialog shows at once; fewer show it only when slow.
     static constexpr int kProgressFiles = 200;
     // For tests: a smaller count, and a call on the deleting thread after each file.
     void SetProgressFiles(int files) { progressFiles_ = files; }
     void SetFileTap(std::function<void(int handled)> tap) { tap_ = std::move(tap); }
-    QProgressDialog* progressDialog() const { return dialog_; }
+    CProgressDlg* progressDialog() const { return job_.progressDialog(); }
 
 Q_SIGNALS:
     void finished();
@@ -45,11 +44,9 @@ private:
 
     CGemmaryDoc& doc_;
     CGemmaryView* view_;
-    const SearchCommand& search_;
-    bool running_ = false;
+    BackgroundJob job_;
     int progressFiles_ = kProgressFiles;
     std::function<void(int)> tap_;
-    QProgressDialog* dialog_ = nullptr;
 };
 
 } // namespace gemmary

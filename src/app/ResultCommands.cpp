@@ -16,7 +16,7 @@
 namespace gemmary {
 
 ResultCommands::ResultCommands(CMainFrame* frame)
-    : QObject(frame), deleteAction_(frame->action(CommandId::Delete)), delete_(new DeleteCommand(frame->doc(), frame->view(), frame->search())),
+    : QObject(frame), deleteAction_(frame->action(CommandId::Delete)), delete_(new DeleteCommand(frame->doc(), frame->view())),
       shell_(new ShellCommands(frame))
 {
     setObjectName(QStringLiteral("resultCommands"));
@@ -33,7 +33,6 @@ ResultCommands::ResultCommands(CMainFrame* frame)
     onFocused(CommandId::Explore, &ShellCommands::Explore, shell_);
     onFocused(CommandId::Properties, &ShellCommands::Properties, shell_);
     deleteAction_->installEventFilter(this);
-    frame->installEventFilter(this);
     connect(deleteAction_, &QAction::triggered, delete_, [this] { delete_->Run(DeleteModeNow()); });
     // The comparison setting lives with the other settings, and is saved with them.
     QAction* compare = frame->action(CommandId::CompareBeforeDelete);
@@ -53,11 +52,6 @@ ResultCommands::ResultCommands(CMainFrame* frame)
 
 bool ResultCommands::eventFilter(QObject* watched, QEvent* event)
 {
-    // The window stays until a delete has finished: its rows are still to be updated.
-    if (event->type() == QEvent::Close && watched == parent() && delete_->isRunning()) {
-        event->ignore();
-        return true;
-    }
     if (watched == deleteAction_ && event->type() == QEvent::Shortcut) {
         const QKeySequence key = static_cast<QShortcutEvent*>(event)->key();
         keyMode_ = key.count() > 0 && (key[0].keyboardModifiers() & Qt::ShiftModifier) ? DeleteMode::Permanent

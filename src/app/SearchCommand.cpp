@@ -1,6 +1,7 @@
 #include "app/SearchCommand.h"
 
 #include "app/CGemmaryDoc.h"
+#include "app/JobGate.h"
 #include "dialogs/SearchSheet.h"
 #include "dialogs/UserPrompts.h"
 #include "engine/PathListEntry.h"
@@ -21,8 +22,8 @@ SearchCommand::~SearchCommand() = default;
 
 void SearchCommand::OnSearch()
 {
-    if (isSearching())
-        return; // one search at a time
+    if (doc_.jobs().isBusy())
+        return; // one job at a time
     // The sheet works on a copy: Cancel changes nothing.
     SearchSettings edited = doc_.settings();
     if (!sheet_(edited))
@@ -41,7 +42,7 @@ void SearchCommand::RunSearch()
 
 void SearchCommand::RunSearch(const SearchSettings& settings)
 {
-    if (isSearching())
+    if (doc_.jobs().isBusy())
         return;
     // Which folder a relative path names would depend on where the program was started.
     if (const QString problem = PathListProblem(settings.drives); !problem.isEmpty()) {
@@ -49,6 +50,11 @@ void SearchCommand::RunSearch(const SearchSettings& settings)
                                     QMessageBox::Ok, QMessageBox::Ok);
         return;
     }
+    // Closing the window drops the search; the window goes once it has stopped.
+    const std::optional<JobGate::Pass> pass =
+        doc_.jobs().TryEnter(JobGate::OnClose::CancelThenClose, [this] { AbandonSearch(); });
+    if (!pass)
+        return;
     if (!runner_)
         runner_ = std::make_unique<JobSearchRunner>(window_);
     abandoned_ = false;

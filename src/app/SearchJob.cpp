@@ -7,7 +7,6 @@
 #include "engine/QueuedProgress.h"
 
 #include <QMutex>
-#include <QThread>
 
 namespace gemmary {
 
@@ -67,65 +66,44 @@ SearchRequest MakeSearchRequest(const SearchSettings& settings)
     return request;
 }
 
-SearchJob::SearchJob(QWidget* window) : window_(window) {}
-
-SearchJob::~SearchJob()
-{
-    if (worker_) {
-        cancel_.cancel();
-        worker_->wait();
-    }
-}
+SearchJob::SearchJob(QWidget* window) : job_(window) {}
 
 SearchRun SearchJob::Run(const SearchSettings& settings)
 {
-    SearchRun run;
-    if (running_) {
-        run.result.outcome = SearchResult::Outcome::CancelledWhileCollecting;
-        return run;
-    }
-    running_ = true;
-    cancel_.reset();
-
     const SearchRequest request = MakeSearchRequest(settings);
-    CProgressDlg dialog(cancel_, window_);
-    dialog_ = &dialog;
-    QueuedProgress progress([&dialog](const ProgressSnapshot& news) { dialog.Show(news); });
-    TappedProgress tapped(progress, tap_);
     CollectingLog log;
     const std::size_t batchFiles = batchFiles_;
     const std::chrono::milliseconds pulseInterval = pulseInterval_;
     const bool useCache = settings.checksumCache;
-    worker_.reset(QThread::create([&] {
+    const std::function<void(const QString&)> tap = tap_;
+    JobDialog look;
+    look.objectName = QStringLiteral("search");
+    std::optional<SearchRun> run = job_.Run(look, [&](JobControl& control) {
+        SearchRun found;
+        TappedProgress tapped(control.progress, tap);
         const MountTable mounts = MountTable::ReadSystem();
-        SearchDriver driver(mounts, tapped, log, cancel_);
+        SearchDriver driver(mounts, tapped, log, control.cancel);
         if (batchFiles > 0)
             driver.SetBatchLimits(batchFiles, qint64(1) << 30);
         driver.SetPulseInterval(pulseInterval);
         std::unique_ptr<ChecksumCache> cache;
         if (useCache)
-            cache = ChecksumCache::Open(ChecksumCache::DefaultFile(), run.cacheNote);
+            cache = ChecksumCache::Open(ChecksumCache::DefaultFile(), found.cacheNote);
         driver.UseCache(cache.get());
-        run.result = driver.Run(request);
+        found.result = driver.Run(request);
         if (cache && !cache->note().isEmpty())
-            run.cacheNote = cache->note();
-    }));
-    worker_->setObjectName(QStringLiteral("search"));
-    connect(worker_.get(), &QThread::finished, &dialog, &CProgressDlg::Close);
-    worker_->start();
-    dialog.exec();
-    // exec also returns when the application quits: the search must not outlive this call.
-    if (!worker_->isFinished())
-        cancel_.cancel();
-    worker_->wait();
-    worker_.reset();
-    dialog_ = nullptr;
-    run.unreadable = log.take();
-    running_ = false;
+            found.cacheNote = cache->note();
+        return found;
+    });
+    if (!run) {
+        // Another search is under way: this one stops before it collects anything.
+        SearchRun refused;
+        refused.result.outcome = SearchResult::Outcome::CancelledWhileCollecting;
+        return refused;
+    }
+    run->unreadable = log.take();
     Q_EMIT finished();
-    return run;
+    return std::move(*run);
 }
-
-void SearchJob::Cancel() { cancel_.cancel(); }
 
 } // namespace gemmary

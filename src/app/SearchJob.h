@@ -1,7 +1,8 @@
 #pragma once
-// One search from the window: the driver on a worker thread, the modal "Processing" dialog in
+// One search from the window: the driver as a BackgroundJob, the modal "Processing" dialog in
 // front of the window until it ends.
 
+#include "app/BackgroundJob.h"
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
 #include "engine/SearchSettings.h"
@@ -12,7 +13,6 @@
 #include <functional>
 #include <memory>
 
-class QThread;
 class QWidget;
 
 namespace gemmary {
@@ -32,19 +32,18 @@ class SearchJob : public QObject {
     Q_OBJECT
 public:
     explicit SearchJob(QWidget* window);
-    ~SearchJob() override; // cancels and waits for a search still running
 
     // Runs the search and returns when it is complete or cancelled; the window's events are
     // processed meanwhile (the progress dialog is modal). A call while a search runs returns at once
     // with an empty run that counts as cancelled before anything was collected.
     SearchRun Run(const SearchSettings& settings);
 
-    bool isRunning() const { return running_; }
+    bool isRunning() const { return job_.isRunning(); }
     // For closing the window mid-search: asks the search to stop; Run then returns soon.
-    void Cancel();
+    void Cancel() { job_.Cancel(); }
 
     // The dialog of the running search (for tests), or null.
-    CProgressDlg* progressDialog() const { return dialog_; }
+    CProgressDlg* progressDialog() const { return job_.progressDialog(); }
     // Look at the cancel flag and the bar after this many files (tests make the steps small).
     void SetBatchFiles(std::size_t files) { batchFiles_ = files; }
     // How often the bar moves while files are read (tests make it short).
@@ -56,11 +55,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    QWidget* window_;
-    bool running_ = false;
-    CancelFlag cancel_;
-    std::unique_ptr<QThread> worker_;
-    CProgressDlg* dialog_ = nullptr; // set while Run is on the stack
+    BackgroundJob job_; // cancels and waits for a search still running when it goes
     std::size_t batchFiles_ = 0;
     std::chrono::milliseconds pulseInterval_ = SearchDriver::kPulseInterval;
     std::function<void(const QString&)> tap_;

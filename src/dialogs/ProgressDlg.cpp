@@ -48,6 +48,8 @@ void CProgressDlg::Show(const ProgressSnapshot& progress)
         ShowMessage();
     }
     bar_->setValue(progress.barValue);
+    range_ = progress.range;
+    position_ = progress.position;
 }
 
 void CProgressDlg::Close() { done(QDialog::Accepted); }

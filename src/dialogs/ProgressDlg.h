@@ -1,7 +1,7 @@
 #pragma once
-// "Processing": the message line, the bar and Cancel in front of the window while a search runs.
-// Cancel, Escape and the close box all ask the search to stop; the dialog stays until the search
-// has really stopped, and then its owner closes it with Close.
+// "Processing": the message line, the bar and Cancel in front of the window while a job (a search,
+// a delete) runs. Cancel, Escape and the close box all ask the job to stop; the dialog stays until
+// the job has really stopped, and then its owner closes it with Close.
 
 #include "engine/QueuedProgress.h"
 
@@ -26,6 +26,9 @@ public:
 
     QString message() const { return message_; }
     int barValue() const;
+    // The last progress shown, in the job's own units.
+    qint64 range() const { return range_; }
+    qint64 position() const { return position_; }
     QPushButton* cancelButton() const { return cancel_; }
 
     // Cancel button, Escape and the close box.
@@ -42,6 +45,8 @@ private:
 
     CancelFlag& flag_;
     QString message_;
+    qint64 range_ = 0;
+    qint64 position_ = 0;
     QLabel* line_;
     QProgressBar* bar_;
     QPushButton* cancel_;

@@ -17,6 +17,8 @@ public:
     void cancel() { flag_.store(true, std::memory_order_relaxed); }
     void reset() { flag_.store(false, std::memory_order_relaxed); }
     bool isCancelled() const { return flag_.load(std::memory_order_relaxed); }
+    // The flag itself, for code that watches a plain atomic flag (the file actions).
+    const std::atomic<bool>& atomic() const { return flag_; }
 
 private:
     std::atomic<bool> flag_{false};

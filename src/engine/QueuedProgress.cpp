@@ -49,7 +49,7 @@ void QueuedProgress::stepPart(qint64 count, qint64 done, qint64 total)
 ProgressSnapshot QueuedProgress::snapshot() const
 {
     QMutexLocker lock(&mutex_);
-    return {message_, model_.barValue()};
+    return {message_, model_.barValue(), model_.range(), model_.position()};
 }
 
 void QueuedProgress::Post()

@@ -19,6 +19,9 @@ namespace gemmary {
 struct ProgressSnapshot {
     QString message;
     int barValue = 0; // 0 to ProgressModel::kBarSteps
+    // Where the bar stands in the reporter's own units (files, bytes): the bar's arithmetic.
+    qint64 range = 0;
+    qint64 position = 0;
 };
 
 class QueuedProgress final : public ProgressSink {

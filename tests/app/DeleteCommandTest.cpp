@@ -3,6 +3,7 @@
 #include "app/AppTestSupport.h"
 #include "app/CommandTable.h"
 #include "app/ResultCommands.h"
+#include "dialogs/ProgressDlg.h"
 #include "engine/Texts.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempTree.h"
@@ -14,7 +15,6 @@
 #include <QSettings>
 #include <QDir>
 #include <QItemSelectionModel>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -214,8 +214,8 @@ TEST_F(DeleteCommandTest, CancellingALongDeleteKeepsWhatWasDoneAndSaysSo)
     press.setInterval(20);
     QObject::connect(&press, &QTimer::timeout, [&] {
         ++ticks;
-        QProgressDialog* dialog = deleter().progressDialog();
-        if (cancelClicked || !heldThere || !dialog || !dialog->isVisible() || dialog->value() < kBeforeCancel)
+        CProgressDlg* dialog = deleter().progressDialog();
+        if (cancelClicked || !heldThere || !dialog || !dialog->isVisible() || dialog->position() < kBeforeCancel)
             return;
         EXPECT_FALSE(frame.close()); // not while files are being deleted
         auto* cancel = dialog->findChild<QPushButton*>();
@@ -260,7 +260,7 @@ int ProgressRangeOfADelete(DeleteCommand& deleter)
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
         if (range < 0 && deleter.progressDialog()) {
-            range = deleter.progressDialog()->maximum();
+            range = deleter.progressDialog()->range();
             read.release();
         }
     });

@@ -1,8 +1,12 @@
 #include "app/AppTestSupport.h"
 #include "app/CommandActions.h"
+#include "app/DeleteCommand.h"
+#include "app/JobGate.h"
 #include "app/LockKeys.h"
+#include "app/ResultCommands.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempTree.h"
+#include "support/TrashHome.h"
 
 #include <QAction>
 #include <QApplication>
@@ -356,6 +360,38 @@ TEST_F(MainFrameTest, ClosingDuringASearchCancelsItThenClosesAndSaves)
     EXPECT_FALSE(frame.isVisible());
     QSettings stored(profile.file(), QSettings::IniFormat);
     EXPECT_EQ(stored.value("Settings/Drives").toString(), QString::fromUtf8(tree.root()));
+}
+
+// While a job holds the window (a delete, say), the commands that would start another job or
+// change the list wait, nothing else starts one, and the window stays open; all comes back after.
+TEST_F(MainFrameTest, WhileAJobRunsNoOtherStartsAndTheWindowStays)
+{
+    TrashHome trash;
+    MakeDuplicates();
+    frame.show();
+    frame.action(Search)->trigger();
+    ASSERT_EQ(frame.doc().results().rowCount(), 5);
+    frame.action(SelectAll)->trigger();
+    ASSERT_TRUE(frame.action(Delete)->isEnabled());
+    {
+        const std::optional<JobGate::Pass> job = frame.doc().jobs().TryEnter(JobGate::OnClose::Wait);
+        ASSERT_TRUE(job);
+        EXPECT_FALSE(frame.action(Search)->isEnabled());
+        EXPECT_FALSE(frame.action(Delete)->isEnabled());
+        EXPECT_TRUE(frame.action(Copy)->isEnabled());
+        EXPECT_TRUE(frame.action(SelectAll)->isEnabled());
+        // Not through the menus either.
+        frame.search().RunSearch();
+        frame.findChild<ResultCommands*>()->deleter().Run(DeleteMode::Trash);
+        EXPECT_EQ(fake->runs, 1);
+        EXPECT_EQ(frame.doc().results().rowCount(), 5);
+        EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(tree.path("a/two"))));
+        EXPECT_FALSE(frame.close());
+    }
+    EXPECT_TRUE(frame.action(Search)->isEnabled());
+    EXPECT_TRUE(frame.action(Delete)->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame.isVisible()); // a refused close is not made up for later
 }
 
 TEST(MainFrameSettingsTest, ReadAtStartWrittenAtClose)

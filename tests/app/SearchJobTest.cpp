@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -113,6 +115,11 @@ TEST(SearchJobTest, FindsTheGroupsOfARealTreeOnAnotherThread)
 
 TEST(SearchJobTest, TheSettingDecidesWhetherTheChecksumCacheIsUsed)
 {
+    // A cache folder of its own: the searches of other tests in this process made one already.
+    QTemporaryDir cacheHome;
+    const QByteArray sharedCacheHome = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome.path()));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_CACHE_HOME", sharedCacheHome); });
     TempTree tree;
     tree.file("a", "same");
     tree.file("b", "same");
