@@ -75,7 +75,7 @@ Q_SIGNALS:
     void searchFinished();
 
 protected:
-    int ContentWidth(int column) const override;
+    int ContentWidth(int section) const override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -90,7 +90,7 @@ private:
     SheetRunner sheet_;
     bool abandoned_ = false;
     bool fitted_ = false;
-    mutable std::unique_ptr<DateTexts> dates_; // the Date cells of copied and searched rows
+    mutable std::unique_ptr<CellWriter> shownRows_; // the row texts Find searches
 };
 
 } // namespace gemmary
