@@ -139,7 +139,7 @@ void CGemmaryView::RemoveDeletedRows(const RowRemoval& plan, const std::vector<i
 {
     const int focused = FocusedRow();
     // Cleared first, so the selection has nothing to follow through the removals.
-    clearSelection();
+    DeselectAll();
     model_.RemoveRows(plan);
     duplicateCount_ -= plan.countDrop;
     duplicateBytes_ -= plan.bytesDrop;

@@ -10,6 +10,7 @@
 namespace gemmary {
 
 class ResultsModel : public QAbstractTableModel {
+    Q_OBJECT
 public:
     // Answers ResultsRole::Group beside Qt's roles.
     explicit ResultsModel(QObject* parent = nullptr);
