@@ -36,11 +36,20 @@ inline constexpr RowTextForm kShownRows{PathForm::Shown, "\t", false};  // the l
 
 // A cell's text as pieces that follow one another. A path in its own bytes is its folder (the same
 // view for every file of the folder) and its name; a shown path that needs escapes is one piece; a
-// date is its day, a space and its time; a number is one piece; an empty cell has none.
+// date is its day, a space and its time; a number is one piece; an empty cell has none. The parts
+// past `count` are empty.
 struct CellPieces {
     std::array<QByteArrayView, 3> parts{};
+    int count = 0;
 
-    qsizetype size() const { return parts[0].size() + parts[1].size() + parts[2].size(); }
+    std::span<const QByteArrayView> used() const { return std::span(parts).first(std::size_t(count)); }
+    qsizetype size() const
+    {
+        qsizetype n = 0;
+        for (const QByteArrayView part : used())
+            n += part.size();
+        return n;
+    }
     QByteArray bytes() const;
 };
 
@@ -71,7 +80,9 @@ public:
 
 private:
     using NumberBuffer = char[24];
-    CellPieces Piece(const FileRecord& record, GroupRole role, Column column, NumberBuffer& number);
+    CellPieces PathCell(const FileRecord& record);
+    CellPieces DateCell(const FileRecord& record);
+    QByteArrayView NumberCell(const FileRecord& record, GroupRole role, Column column);
 
     DateTexts dates_;
     RowTextForm form_;

@@ -19,7 +19,7 @@ void AppendRowText(QByteArray& out, std::span<const QByteArray> cells, QByteArra
 {
     std::vector<CellPieces> pieces(cells.size());
     for (std::size_t i = 0; i < cells.size(); ++i)
-        pieces[i].parts[0] = cells[i];
+        pieces[i] = {{cells[i]}, 1};
     AppendCells(out, pieces, separator, quote);
 }
 

@@ -104,7 +104,7 @@ TEST(CellWriterTest, APathInItsBytesIsItsFolderThenItsName)
     EXPECT_EQ(path.parts[0], "/a b/");
     EXPECT_EQ(path.parts[0].data(), record.folder().data());
     EXPECT_EQ(path.parts[1], "c\xff");
-    EXPECT_TRUE(path.parts[2].isEmpty());
+    EXPECT_EQ(path.count, 2);
     // Shown, a path that needs an escape is one piece; one that does not stays two.
     CellWriter shown(QLocale::c(), kShownRows);
     EXPECT_EQ(shown.Cell(record, GroupRole::Member, Column::FileName).parts[0], "/a b/c\\xFF");
