@@ -56,7 +56,7 @@ void BM_CsvText(benchmark::State& state)
     const QLocale locale = QLocale::system();
     qint64 bytes = 0;
     for (auto _ : state) {
-        const QByteArray text = RowsText(rows, locale, ",", true);
+        const QByteArray text = RowsText(rows, locale, kCsvRows);
         bytes = text.size();
         benchmark::DoNotOptimize(text.constData());
     }

@@ -88,13 +88,13 @@ BENCHMARK(CopyAllRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 void FindWithoutMatch(benchmark::State& state)
 {
     ResultsModel& model = Model();
-    DateTexts dates(model.locale());
+    CellWriter shown(model.locale(), kShownRows);
     const FindOptions options{QStringLiteral("no such text"), state.range(0) != 0, true, false};
     for (auto _ : state) {
         const int found = FindRow(model.rowCount(), -1, options,
                                   [&](int row, QByteArray& out) {
                                       // As the window searches: the path as the list shows it.
-                                      model.rows().AppendRowText(row, out, '\t', dates, PathForm::Shown);
+                                      model.rows().AppendLines(row, row, shown, out);
                                   });
         if (found != -1)
             state.SkipWithError("found a row");

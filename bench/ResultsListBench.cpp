@@ -140,10 +140,10 @@ void BM_SelectAll(benchmark::State& state)
     Window window;
     window.Fill();
     for (auto _ : state) {
-        window.view.SelectAll();
+        window.view.selectAll();
         state.PauseTiming();
         QApplication::processEvents();
-        window.view.clearSelection();
+        window.view.DeselectAll();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -159,7 +159,7 @@ void BM_SelectDuplicates(benchmark::State& state)
         window.view.SelectDuplicates();
         window.view.viewport()->repaint();
         state.PauseTiming();
-        window.view.clearSelection();
+        window.view.DeselectAll();
         QApplication::processEvents();
         state.ResumeTiming();
     }
@@ -173,7 +173,7 @@ void BM_PaintScreenWhileScrolling(benchmark::State& state)
     Window window;
     window.Fill();
     if (state.range(0) == 1)
-        window.view.SelectAll();
+        window.view.selectAll();
     else if (state.range(0) == 2)
         window.view.SelectDuplicates();
     QScrollBar* bar = window.view.verticalScrollBar();

@@ -10,8 +10,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-#include <charconv>
-
 namespace gemmary {
 
 CGemmaryView::CGemmaryView(CGemmaryDoc& doc, QWidget* parent)
@@ -20,14 +18,14 @@ CGemmaryView::CGemmaryView(CGemmaryDoc& doc, QWidget* parent)
     setObjectName(QStringLiteral("results"));
     setAccessibleName(QStringLiteral("Duplicate files"));
     setModel(&model_);
-    setItemDelegate(new GroupGlyphDelegate(ResultsModel::kGroupRoleRole, this));
+    setItemDelegate(new GroupGlyphDelegate(RoleNumber(ResultsRole::Group), this));
     const int glyph = GroupGlyphDelegate::GlyphSize(fontMetrics());
     verticalHeader()->setDefaultSectionSize(std::max(verticalHeader()->defaultSectionSize(), glyph + 2));
     connect(&doc_, &CGemmaryDoc::searchShown, this, [this] { AutoSizeColumns(-1); });
     connect(&doc_, &CGemmaryDoc::rowsAboutToBeDeleted, this, [this] {
         focusBeforeDelete_ = FocusedRow();
         // Cleared first, so the selection has nothing to follow through the removals.
-        clearSelection();
+        DeselectAll();
     });
     connect(&doc_, &CGemmaryDoc::rowsDeleted, this, &CGemmaryView::SelectAfterDelete);
 }
@@ -82,10 +80,9 @@ void CGemmaryView::SelectAfterDelete(const RowRemoval& plan, const std::vector<i
 
 void CGemmaryView::AppendRowTexts(int first, int last, QByteArray& out) const
 {
-    if (!dates_ || !(dates_->locale() == model_.locale()))
-        dates_ = std::make_unique<DateTexts>(model_.locale());
-    for (int row = first; row <= last; ++row)
-        model_.rows().AppendRowText(row, out, '\t', *dates_, PathForm::Shown);
+    if (!shownRows_ || !(shownRows_->locale() == model_.locale()))
+        shownRows_ = std::make_unique<CellWriter>(model_.locale(), kShownRows);
+    model_.rows().AppendLines(first, last, *shownRows_, out);
 }
 
 QByteArray CGemmaryView::CopyText(const std::vector<std::pair<int, int>>& ranges) const
@@ -93,19 +90,25 @@ QByteArray CGemmaryView::CopyText(const std::vector<std::pair<int, int>>& ranges
     return gemmary::CopyText(model_.rows(), ranges, model_.locale());
 }
 
-int CGemmaryView::ContentWidth(int column) const
+int CGemmaryView::ContentWidth(int section) const
 {
     const ResultRows& rows = model_.rows();
     const int count = rows.count();
     if (count == 0)
         return 0;
+    const Column column = kColumns[section];
     const QFontMetricsF metrics(font());
     const ByteAdvances advances(font());
+    // The path in its own bytes (folder, then name): the estimate sees what needs an escape itself.
+    CellWriter cells(model_.locale(), kCopiedRows);
+    const auto cell = [&](int row) {
+        const ResultRow& r = rows.row(row);
+        return cells.Cell(*r.record, r.role, column);
+    };
     const auto exact = [&](int row) { return TextWidth(metrics, model_.CellText(row, column)); };
     int text = 0;
     switch (column) {
-    case 0:
-    {
+    case Column::FileName: {
         // Files of one folder share its text: its estimate is remembered by the text's address.
         struct Slot {
             const char* folder = nullptr;
@@ -114,16 +117,17 @@ int CGemmaryView::ContentWidth(int column) const
         std::vector<Slot> folders(4096);
         QByteArray shown;
         text = WidestText(count, [&](int row) {
-            const FileRecord& r = rows.record(row);
-            const QByteArrayView folder = r.folder();
+            const CellPieces path = cell(row);
+            const QByteArrayView folder = path.parts[0];
+            const QByteArrayView name = path.parts[1];
             Slot& slot = folders[(quintptr(folder.data()) >> 4) % folders.size()];
             if (slot.folder != folder.data())
                 slot = {folder.data(), advances.EstimateShown(folder, shown)};
-            return slot.estimate + advances.EstimateShown(r.name(), shown);
+            return slot.estimate + advances.EstimateShown(name, shown);
         }, exact);
-    }
         break;
-    case 1: {
+    }
+    case Column::Date: {
         // Dates differ in their digits only, which most fonts draw equally wide: a spread of
         // samples finds the widest.
         const int step = std::max(1, count / 2048);
@@ -132,21 +136,16 @@ int CGemmaryView::ContentWidth(int column) const
         text = std::max(text, exact(count - 1));
         break;
     }
-    default:
+    case Column::Size:
+    case Column::Crc:
+    case Column::Checksum:
         text = WidestText(count, [&](int row) {
-            if (rows.role(row) != GroupRole::Head)
-                return 0;
-            const FileRecord& r = rows.record(row);
-            char buffer[24];
-            const auto end = column == 2 ? std::to_chars(buffer, buffer + sizeof buffer, r.size.bytes).ptr
-                             : column == 3 ? std::to_chars(buffer, buffer + sizeof buffer, r.crc(), 16).ptr
-                                           : std::to_chars(buffer, buffer + sizeof buffer, r.checksum(), 16).ptr;
-            return advances.Estimate(buffer, end - buffer);
+            const QByteArrayView number = cell(row).parts[0]; // empty but on a group's head
+            return advances.Estimate(number.data(), number.size());
         }, exact);
         break;
     }
-    const int width = text + CellPadding(column);
-    return width;
+    return text + CellPadding(section);
 }
 
 } // namespace gemmary

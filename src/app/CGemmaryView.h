@@ -31,7 +31,7 @@ public:
     QByteArray CopyText(const std::vector<std::pair<int, int>>& ranges) const override;
 
 protected:
-    int ContentWidth(int column) const override;
+    int ContentWidth(int section) const override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -43,7 +43,7 @@ private:
     ResultsModel& model_; // the document's
     int focusBeforeDelete_ = -1;
     bool fitted_ = false;
-    mutable std::unique_ptr<DateTexts> dates_; // the Date cells of copied and searched rows
+    mutable std::unique_ptr<CellWriter> shownRows_; // the row texts Find searches
 };
 
 } // namespace gemmary

@@ -89,7 +89,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), doc_(std::make_un
             [this] { CHelpWindow::Show(this, QStringLiteral("index.html")); });
     connect(action(CommandId::HelpSearch), &QAction::triggered, this,
             [this] { CHelpWindow::Show(this, QStringLiteral("index.html"), true); });
-    connect(action(CommandId::SelectAll), &QAction::triggered, view_, &CGemmaryView::SelectAll);
+    connect(action(CommandId::SelectAll), &QAction::triggered, view_, &CGemmaryView::selectAll);
     QAction* toggleToolbar = action(CommandId::ViewToolbar);
     connect(toggleToolbar, &QAction::toggled, toolbar, &QWidget::setVisible);
     connect(toolbar, &QToolBar::visibilityChanged, toggleToolbar, &QAction::setChecked);

@@ -62,7 +62,7 @@ void RunPrint(QWidget* parent, const ResultRows& rows, const QLocale& locale, co
     {
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
         const auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
-        const QByteArray text = RowsText(rows, locale, "\t", false, PathForm::Shown);
+        const QByteArray text = RowsText(rows, locale, kShownRows);
         errno = 0;
         if (file.write(text) != text.size() || !file.flush())
             error = LastError();

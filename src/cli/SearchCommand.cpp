@@ -12,7 +12,7 @@
 #include "engine/Texts.h"
 #include "engine/WorkerPool.h"
 #include "results/JsonText.h"
-#include "results/RowText.h"
+#include "results/CellWriter.h"
 
 
 namespace gemmary::cli {
@@ -34,13 +34,16 @@ void WriteText(Io& io, const SearchResult& result)
     }
 }
 
+// The rows of the desktop program's CSV export, group after group.
 void WriteCsv(Io& io, const SearchResult& result)
 {
+    CellWriter rows(QLocale::system(), kCsvRows);
     QByteArray text;
     for (const DuplicateGroup& group : result.groups) {
         text.clear();
-        for (std::size_t i = 0; i < group.files.size(); ++i)
-            AppendRowText(text, RowCells(group.files[i], i == 0), ",", true);
+        const std::size_t n = group.files.size();
+        for (std::size_t i = 0; i < n; ++i)
+            rows.AppendLine(group.files[i], RoleInGroup(i, n), text);
         WriteOut(io, text);
     }
 }

@@ -1,145 +1,45 @@
 #include "results/ExportFile.h"
 
-#include "engine/DisplayPath.h"
-#include "results/DateTexts.h"
 #include "results/ResultRows.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
-#include <algorithm>
-#include <charconv>
-#include <cstring>
-#include <functional>
-#include <initializer_list>
 
 namespace gemmary {
 
 namespace {
 
-// Appends to a buffer sized ahead, without the bookkeeping of an append per piece.
-class TextBuffer {
-public:
-    // Left uninitialised: only the pages written are ever touched.
-    explicit TextBuffer(qsizetype expected) : bytes_(expected, Qt::Uninitialized) {}
-
-    // Room for `n` more bytes.
-    void Reserve(qsizetype n)
-    {
-        if (used_ + n > bytes_.size()) {
-            QByteArray larger(std::max(bytes_.size() * 2, used_ + n), Qt::Uninitialized);
-            std::memcpy(larger.data(), bytes_.constData(), std::size_t(used_));
-            bytes_.swap(larger);
-        }
-        at_ = bytes_.data() + used_;
-    }
-    void Put(char c) { *at_++ = c; }
-    void Put(QByteArrayView text)
-    {
-        std::memcpy(at_, text.data(), std::size_t(text.size()));
-        at_ += text.size();
-    }
-    // Call after each reserved stretch.
-    void Commit() { used_ = at_ - bytes_.data(); }
-    qsizetype size() const { return used_; }
-    QByteArrayView view() const { return QByteArrayView(bytes_.constData(), used_); }
-    void Clear() { used_ = 0; }
-
-private:
-    QByteArray bytes_;
-    qsizetype used_ = 0;
-    char* at_ = nullptr;
-};
-
-// One cell made of `parts`, as AppendRowText writes it. The room for it is reserved.
-void PutCell(TextBuffer& out, std::initializer_list<QByteArrayView> parts, bool quote)
+// The CSV text of every row, handed on in chunks of one reused buffer: a million rows never touch a
+// hundred megabytes of fresh memory, whose page faults would cost more than the text itself.
+template <typename Sink>
+bool ForEachCsvChunk(const ResultRows& rows, const QLocale& locale, Sink&& sink)
 {
-    if (!quote) {
-        for (const QByteArrayView part : parts)
-            out.Put(part);
-        return;
-    }
-    out.Put('"');
-    for (const QByteArrayView part : parts) {
-        if (!part.contains('"')) {
-            out.Put(part);
-            continue;
-        }
-        for (const char c : part) {
-            if (c == '"')
-                out.Put('"');
-            out.Put(c);
+    constexpr qsizetype kChunk = 1 << 20;
+    CellWriter writer(locale, kCsvRows);
+    QByteArray chunk;
+    chunk.reserve(kChunk + 4096);
+    for (int i = 0; i < rows.count(); ++i) {
+        writer.AppendLine(rows.record(i), rows.role(i), chunk);
+        if (chunk.size() >= kChunk) {
+            if (!sink(QByteArrayView(chunk)))
+                return false;
+            chunk.resize(0); // keeps its room
         }
     }
-    out.Put('"');
+    return chunk.isEmpty() || sink(QByteArrayView(chunk));
 }
 
 } // namespace
 
-static bool ForEachRowsChunk(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
-                             PathForm form, const std::function<bool(QByteArrayView)>& sink)
-{
-    // The same bytes as AppendRowText of each row's cells, without making the cells, and handed
-    // on in chunks of one reused buffer: a million rows never touch a hundred megabytes of fresh
-    // memory, whose page faults would cost more than the text itself.
-    constexpr qsizetype kChunk = 1 << 20;
-    DateTexts dates(locale);
-    TextBuffer out(kChunk + 4096);
-    QByteArray date;
-    QByteArray shown;
-    char number[24];
-    for (int i = 0; i < rows.count(); ++i) {
-        const FileRecord& record = rows.record(i);
-        QByteArrayView folder = record.folder();
-        QByteArrayView name = record.name();
-        if (form == PathForm::Shown && !(ShowsAsItself(folder) && ShowsAsItself(name))) {
-            shown.resize(0);
-            AppendDisplayPath(shown, folder);
-            AppendDisplayPath(shown, name);
-            folder = shown;
-            name = folder.last(0); // empty, not null (it is copied from)
-        }
-        date.resize(0);
-        dates.Append(record.writeTime, date);
-        // Every byte doubled at worst, three numbers of at most 20 digits, quotes, separators.
-        out.Reserve(2 * (folder.size() + name.size() + date.size()) + 3 * 20 + 16 + 4 * separator.size() + 2);
-        PutCell(out, {folder, name}, quote);
-        out.Put(separator);
-        PutCell(out, {date}, quote);
-        const bool head = rows.role(i) == GroupRole::Head;
-        const auto cell = [&](auto value, int base) {
-            out.Put(separator);
-            if (!head) {
-                PutCell(out, {}, quote);
-                return;
-            }
-            const auto end = std::to_chars(number, number + sizeof number, value, base).ptr;
-            PutCell(out, {QByteArrayView(number, end - number)}, quote);
-        };
-        cell(record.size.bytes, 10);
-        cell(record.crc(), 16);
-        cell(record.checksum(), 16);
-        out.Put("\r\n");
-        out.Commit();
-        if (out.size() >= kChunk) {
-            if (!sink(out.view()))
-                return false;
-            out.Clear();
-        }
-    }
-    return out.size() == 0 || sink(out.view());
-}
-
-QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
-                    PathForm form)
+QByteArray RowsText(const ResultRows& rows, const QLocale& locale, const RowTextForm& form)
 {
     QByteArray text;
     text.reserve(qsizetype(rows.count()) * 260);
-    ForEachRowsChunk(rows, locale, separator, quote, form, [&text](QByteArrayView chunk) {
-        text += chunk;
-        return true;
-    });
+    CellWriter writer(locale, form);
+    if (!rows.isEmpty())
+        rows.AppendLines(0, rows.count() - 1, writer, text);
     return text;
 }
 
@@ -239,7 +139,7 @@ FileError WriteRowsFile(const QString& path, const ResultRows& rows, const QLoca
         return error ? FileErrorFromErrno(error) : FileError::Generic;
     }
     int error = 0;
-    const bool written = ForEachRowsChunk(rows, locale, ",", true, PathForm::Bytes, [&](QByteArrayView chunk) {
+    const bool written = ForEachCsvChunk(rows, locale, [&](QByteArrayView chunk) {
         errno = 0;
         if (file.write(chunk.data(), chunk.size()) == chunk.size())
             return true;

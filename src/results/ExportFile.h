@@ -2,7 +2,7 @@
 // Saving the results list as a comma-separated file: where the file dialog starts, the name it
 // hands back, the write itself and the message for a failed write.
 
-#include "results/RowText.h"
+#include "results/CellWriter.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -13,10 +13,8 @@ namespace gemmary {
 
 class ResultRows;
 
-// Every row in list order, through AppendRowText: the CSV export is (",", quoted, the path's
-// bytes), the print file (tab, unquoted, the path as shown).
-QByteArray RowsText(const ResultRows& rows, const QLocale& locale, QByteArrayView separator, bool quote,
-                    PathForm form = PathForm::Bytes);
+// Every row in list order as lines in `form`: the CSV export is kCsvRows, the print file kShownRows.
+QByteArray RowsText(const ResultRows& rows, const QLocale& locale, const RowTextForm& form);
 
 // The folder and name the save dialog starts with, taken from the last file saved.
 struct SaveStart {

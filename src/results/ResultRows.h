@@ -4,7 +4,7 @@
 // million rows cost a few megabytes, and cell texts are made only for the rows on screen.
 
 #include "engine/SearchDriver.h"
-#include "results/DateTexts.h"
+#include "results/CellWriter.h"
 #include "results/GroupRole.h"
 #include "results/RowRemoval.h"
 #include "results/RowText.h"
@@ -38,10 +38,12 @@ public:
     // The search this list shows: totals, counters and outcome (its groups are the rows).
     const SearchResult& result() const { return result_; }
 
-    // Appends the row's five cells joined by `separator`, then "\r\n" (the clipboard's row text
-    // with the path's bytes, the find's with the path as shown). `dates` makes the Date cell.
-    void AppendRowText(int index, QByteArray& out, char separator, DateTexts& dates,
-                       PathForm form = PathForm::Bytes) const;
+    // Appends rows first..last as lines in `writer`'s form.
+    void AppendLines(int first, int last, CellWriter& writer, QByteArray& out) const
+    {
+        for (int index = first; index <= last; ++index)
+            writer.AppendLine(*rows_[std::size_t(index)].record, rows_[std::size_t(index)].role, out);
+    }
 
     // Takes rows out as `plan` says, in one pass.
     void Remove(const RowRemoval& plan);

@@ -1,11 +1,10 @@
 #include "results/ResultsModel.h"
 
-#include "engine/DisplayPath.h"
 #include "engine/Texts.h"
 
 namespace gemmary {
 
-ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), locale_(QLocale::system()) {}
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), cells_(QLocale::system(), kShownRows) {}
 
 void ResultsModel::SetResult(SearchResult result)
 {
@@ -41,42 +40,26 @@ void ResultsModel::RemoveRows(const RowRemoval& plan)
         const int row = plan.NewRow(oldRow);
         rows_.SetRole(row, role);
         // A new head shows its size and checksums; the glyph changes with any role.
-        Q_EMIT dataChanged(index(row, 0), index(row, kColumnCount - 1));
+        Q_EMIT dataChanged(index(row, ColumnNumber(Column::FileName)), index(row, ColumnNumber(Column::Checksum)));
     }
 }
 
 void ResultsModel::SetLocale(const QLocale& locale)
 {
-    locale_ = locale;
+    cells_ = CellWriter(locale, kShownRows);
+    const int date = ColumnNumber(Column::Date);
     if (!rows_.isEmpty())
-        Q_EMIT dataChanged(index(0, 1), index(rows_.count() - 1, 1), {Qt::DisplayRole});
+        Q_EMIT dataChanged(index(0, date), index(rows_.count() - 1, date), {Qt::DisplayRole});
 }
 
 int ResultsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.count(); }
 
 int ResultsModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
-QString ResultsModel::CellText(int row, int column) const
+QString ResultsModel::CellText(int row, Column column) const
 {
     const ResultRow& r = rows_.row(row);
-    const FileRecord& record = *r.record;
-    const bool head = r.role == GroupRole::Head;
-    switch (column) {
-    case 0: {
-        const QByteArrayView folder = record.folder();
-        const QByteArrayView name = record.name();
-        return DisplayPath(folder) + DisplayPath(name);
-    }
-    case 1:
-        return DateText(record.writeTime, locale_);
-    case 2:
-        return head ? QString::number(record.size.bytes) : QString();
-    case 3:
-        return head ? QString::number(record.crc(), 16) : QString();
-    case 4:
-        return head ? QString::number(record.checksum(), 16) : QString();
-    }
-    return {};
+    return cells_.CellText(*r.record, r.role, column);
 }
 
 QVariant ResultsModel::data(const QModelIndex& index, int role) const
@@ -86,11 +69,11 @@ QVariant ResultsModel::data(const QModelIndex& index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
-        return CellText(index.row(), index.column());
+        return CellText(index.row(), kColumns[index.column()]);
     case Qt::ToolTipRole:
         // A long path does not fit its column; its full text is a hover away.
-        return index.column() == 0 ? CellText(index.row(), 0) : QVariant();
-    case kGroupRoleRole:
+        return index.column() == ColumnNumber(Column::FileName) ? CellText(index.row(), Column::FileName) : QVariant();
+    case RoleNumber(ResultsRole::Group):
         return int(rows_.role(index.row()));
     }
     return {};

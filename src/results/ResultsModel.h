@@ -2,6 +2,7 @@
 // The results list as a table model: five columns, one row per file, texts made on demand.
 // Read-only and never sorted: the row order is the search's.
 
+#include "results/Columns.h"
 #include "results/ResultRows.h"
 
 #include <QAbstractTableModel>
@@ -9,10 +10,9 @@
 namespace gemmary {
 
 class ResultsModel : public QAbstractTableModel {
+    Q_OBJECT
 public:
-    // The row's GroupRole as an int (0 head, 1 member, 2 last): also the index of its glyph.
-    static constexpr int kGroupRoleRole = Qt::UserRole + 1;
-
+    // Answers ResultsRole::Group beside Qt's roles.
     explicit ResultsModel(QObject* parent = nullptr);
 
     // Shows a new search (an empty result clears the list).
@@ -20,7 +20,7 @@ public:
     void Clear();
 
     const ResultRows& rows() const { return rows_; }
-    const QLocale& locale() const { return locale_; }
+    const QLocale& locale() const { return cells_.locale(); }
 
     // Takes the rows of `plan` out. A few runs of rows are announced run by run; many scattered
     // rows as one reset, since a signal per run would cost each view a pass over its state per run.
@@ -35,11 +35,11 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // One cell's text as the list shows it: the path as DisplayPath shows it.
-    QString CellText(int row, int column) const;
+    QString CellText(int row, Column column) const;
 
 private:
     ResultRows rows_;
-    QLocale locale_;
+    mutable CellWriter cells_; // kShownRows in the Date column's locale
 };
 
 } // namespace gemmary

@@ -61,7 +61,7 @@ int WholeGroupsIn(const ResultRows& rows, const RowRanges& ranges)
 
 QByteArray CopyText(const ResultRows& rows, const RowRanges& ranges, const QLocale& locale)
 {
-    DateTexts dates(locale);
+    CellWriter writer(locale, kCopiedRows);
     QByteArray text;
     const RowRanges all{{0, rows.count() - 1}};
     const RowRanges& taken = ranges.empty() ? all : ranges;
@@ -70,8 +70,7 @@ QByteArray CopyText(const ResultRows& rows, const RowRanges& ranges, const QLoca
         total += last - first + 1;
     ReserveLarge(text, total * 160);
     for (const auto& [first, last] : taken)
-        for (int row = first; row <= last; ++row)
-            rows.AppendRowText(row, text, '\t', dates);
+        rows.AppendLines(first, last, writer, text);
     return text;
 }
 

@@ -86,8 +86,13 @@ void RowSelectionModel::clear()
 
 void RowSelectionModel::reset()
 {
-    const QSignalBlocker quiet(this);
-    clear();
+    const bool hadRows = HasSelection();
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+    }
+    if (hadRows)
+        Q_EMIT selectedRowsChanged();
 }
 
 void RowSelectionModel::Update(RowSet committed, RowSet pending)
@@ -99,8 +104,7 @@ void RowSelectionModel::Update(RowSet committed, RowSet pending)
         return;
     selected_ = std::move(selected);
     Mirror();
-    if (onChange_)
-        onChange_();
+    Q_EMIT selectedRowsChanged();
 }
 
 void RowSelectionModel::Mirror()

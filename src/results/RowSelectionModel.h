@@ -10,11 +10,10 @@
 
 #include <QItemSelectionModel>
 
-#include <functional>
-
 namespace gemmary {
 
 class RowSelectionModel : public QItemSelectionModel {
+    Q_OBJECT
 public:
     // Follows `model`'s row insertions, removals and resets; the model is not changed later.
     explicit RowSelectionModel(QAbstractItemModel* model, QObject* parent = nullptr);
@@ -32,11 +31,13 @@ public:
     void clear() override;
     void reset() override;
 
-    // Called whenever the selected rows change (the core has no signals of its own).
-    void SetOnChange(std::function<void()> onChange) { onChange_ = std::move(onChange); }
-
     // Ranges up to which Qt's lists mirror the whole selection.
     static constexpr std::size_t kMirroredRanges = 64;
+
+Q_SIGNALS:
+    // The selected rows changed. Qt's selectionChanged() tells only of the mirror; this also comes
+    // on a reset, which keeps Qt's own signals quiet.
+    void selectedRowsChanged();
 
 private:
     void Update(RowSet committed, RowSet pending);
@@ -48,7 +49,6 @@ private:
     RowSet pending_;
     SelectionFlags pendingCommand_ = NoUpdate;
     RowSet selected_; // the two merged
-    std::function<void()> onChange_;
 };
 
 } // namespace gemmary

@@ -1,51 +1,26 @@
 #include "results/RowText.h"
 
-#include "engine/Texts.h"
+#include <vector>
 
 namespace gemmary {
 
 RowCellTexts RowCells(const FileRecord& record, bool firstOfGroup, const QLocale& locale)
 {
+    CellWriter writer(locale, kCopiedRows);
+    const GroupRole role = firstOfGroup ? GroupRole::Head : GroupRole::Member;
     RowCellTexts cells;
-    cells[0] = record.path();
-    cells[1] = DateText(record.writeTime, locale).toUtf8();
-    if (firstOfGroup) {
-        cells[2] = QByteArray::number(record.size.bytes);
-        cells[3] = QByteArray::number(record.crc(), 16);
-        cells[4] = QByteArray::number(record.checksum(), 16);
-    }
+    for (const Column column : kColumns)
+        cells[std::size_t(ColumnNumber(column))] = writer.CellBytes(record, role, column);
     return cells;
-}
-
-RowCellTexts RowCells(const FileRecord& record, bool firstOfGroup)
-{
-    return RowCells(record, firstOfGroup, QLocale::system());
 }
 
 void AppendRowText(QByteArray& out, std::span<const QByteArray> cells, QByteArrayView separator,
                    bool quote)
 {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        if (!quote) {
-            out += cells[i];
-            continue;
-        }
-        out += '"';
-        const QByteArray& cell = cells[i];
-        if (cell.contains('"')) {
-            for (const char c : cell) {
-                if (c == '"')
-                    out += '"';
-                out += c;
-            }
-        } else {
-            out += cell;
-        }
-        out += '"';
-    }
-    out += "\r\n";
+    std::vector<CellPieces> pieces(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        pieces[i] = {{cells[i]}, 1};
+    AppendCells(out, pieces, separator, quote);
 }
 
 QByteArray CsvText(std::span<const RowCellTexts> rows)

@@ -67,7 +67,7 @@ void CQxListViewView::setModel(QAbstractItemModel* model)
     QItemSelectionModel* plain = selectionModel();
     auto* rows = new RowSelectionModel(model, this);
     connect(model, &QObject::destroyed, rows, &QObject::deleteLater);
-    rows->SetOnChange([this] {
+    connect(rows, &RowSelectionModel::selectedRowsChanged, this, [this] {
         viewport()->update();
         Q_EMIT selectionStateChanged();
     });
@@ -75,7 +75,7 @@ void CQxListViewView::setModel(QAbstractItemModel* model)
     delete plain;
 }
 
-RowSelectionModel* CQxListViewView::rowSelection() const { return dynamic_cast<RowSelectionModel*>(selectionModel()); }
+RowSelectionModel* CQxListViewView::rowSelection() const { return qobject_cast<RowSelectionModel*>(selectionModel()); }
 
 const RowSet& CQxListViewView::SelectedRows() const
 {
@@ -90,13 +90,13 @@ bool CQxListViewView::IsRowSelected(int row) const
     return rows && rows->IsRowSelected(row);
 }
 
-void CQxListViewView::clearSelection()
+void CQxListViewView::DeselectAll()
 {
     if (RowSelectionModel* rows = rowSelection())
         rows->ClearRows();
 }
 
-void CQxListViewView::SelectAll()
+void CQxListViewView::selectAll()
 {
     const int rows = model() ? model()->rowCount() : 0;
     if (rows == 0)
@@ -225,7 +225,7 @@ void CQxListViewView::keyPressEvent(QKeyEvent* event)
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const bool alt = event->modifiers() & (Qt::AltModifier | Qt::MetaModifier);
     if (ctrl && !alt && key == Qt::Key_A) {
-        SelectAll();
+        selectAll();
         event->accept();
         return;
     }

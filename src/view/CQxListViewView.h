@@ -31,14 +31,15 @@ public:
     void SetListCommands(QAction* selectAll, QAction* copy, QAction* find, QAction* findNext);
 
     // Every row selected, the focus mark on the last one; the list does not scroll.
-    void SelectAll();
+    void selectAll() override;
     bool HasSelection() const;
     // The selection, the one place to read it: Qt's selection lists stay empty.
     const RowSet& SelectedRows() const;
     bool IsRowSelected(int row) const;
     RowSelectionModel* rowSelection() const;
-    // Hides Qt's, which sees its own empty lists and does nothing.
-    void clearSelection();
+    // No row selected. Qt's clearSelection() is not enough: it goes by its own lists, which hold only
+    // a mirror of a few ranges (see RowSelectionModel) and may be empty while rows are selected.
+    void DeselectAll();
     // The focused row, or -1.
     int FocusedRow() const;
 

@@ -1,5 +1,7 @@
 #include "view/GroupGlyphDelegate.h"
 
+#include "results/Columns.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,7 +20,7 @@ int GroupGlyphDelegate::GlyphSize(const QFontMetrics& metrics) { return std::max
 void GroupGlyphDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
 {
     ListRowDelegate::initStyleOption(option, index);
-    if (index.column() != 0)
+    if (index.column() != ColumnNumber(Column::FileName))
         return;
     // A decoration with no icon: the style keeps the glyph's room free, we paint into it.
     const int size = GlyphSize(option->fontMetrics);
@@ -30,10 +32,11 @@ void GroupGlyphDelegate::initStyleOption(QStyleOptionViewItem* option, const QMo
 void GroupGlyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    if (index.column() != 0)
+    if (index.column() != ColumnNumber(Column::FileName))
         return;
-    const QVariant glyph = index.data(roleData_);
-    if (!glyph.isValid())
+    bool isInt = false;
+    const int role = index.data(roleData_).toInt(&isInt);
+    if (!isInt || role < int(GroupRole::Head) || role > int(GroupRole::Last))
         return;
     QStyleOptionViewItem opt(option);
     initStyleOption(&opt, index);
@@ -49,14 +52,14 @@ void GroupGlyphDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const QColor outline = opt.palette.color(group, selected ? QPalette::HighlightedText : QPalette::Link);
     painter->save();
     painter->setClipRect(opt.rect);
-    PaintGlyph(*painter, glyph.toInt(), opt.rect, decoration.left(), decoration.width(), line, paper, outline);
+    PaintGlyph(*painter, GroupRole(role), opt.rect, decoration.left(), decoration.width(), line, paper, outline);
     painter->restore();
 }
 
-void GroupGlyphDelegate::PaintGlyph(QPainter& painter, int glyph, const QRect& cell, int left, int size,
+void GroupGlyphDelegate::PaintGlyph(QPainter& painter, GroupRole role, const QRect& cell, int left, int size,
                                     const QColor& line, const QColor& paper, const QColor& outline)
 {
-    if (glyph < 0 || glyph > 2)
+    if (role != GroupRole::Head && role != GroupRole::Member && role != GroupRole::Last)
         return;
     const qreal unit = size / 16.0; // the glyph is laid out on a 16 x 16 grid
     const qreal width = std::max<qreal>(1.0, std::round(unit));
@@ -70,8 +73,8 @@ void GroupGlyphDelegate::PaintGlyph(QPainter& painter, int glyph, const QRect& c
     QPen pen(line, width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(pen);
-    switch (glyph) {
-    case 0: {
+    switch (role) {
+    case GroupRole::Head: {
         // A page with a folded corner and three text lines; the group's line leaves from below it.
         const qreal h = std::min<qreal>(12 * unit, cell.height() - 2 * width);
         const qreal w = 9 * unit;
@@ -97,11 +100,11 @@ void GroupGlyphDelegate::PaintGlyph(QPainter& painter, int glyph, const QRect& c
         painter.drawLine(QPointF(x, page.bottom() + width / 2), QPointF(x, bottom));
         break;
     }
-    case 1:
+    case GroupRole::Member:
         painter.drawLine(QPointF(x, top), QPointF(x, bottom));
         painter.drawLine(QPointF(x, middle), QPointF(right, middle));
         break;
-    case 2: {
+    case GroupRole::Last: {
         QPainterPath corner;
         corner.moveTo(x, top);
         corner.lineTo(x, middle);

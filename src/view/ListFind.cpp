@@ -49,7 +49,7 @@ bool ListFind::Search(const FindOptions& options)
     }
     // With Ctrl held the row found joins the selection.
     if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier))
-        list_->clearSelection();
+        list_->DeselectAll();
     const QModelIndex index = model->index(found, 0);
     list_->scrollTo(index, QAbstractItemView::EnsureVisible);
     list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);

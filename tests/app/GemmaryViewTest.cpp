@@ -39,7 +39,7 @@ TEST(GemmaryViewTest, ColumnsFitTheirWidestTextsSoNothingIsElided)
         run.result.groups[std::size_t(i / 2)].files.push_back(MakeRecord(paths[i], 7340000 - i / 2));
     doc.ShowSearch(std::move(run));
     const ResultsModel& model = doc.results();
-    ASSERT_EQ(model.CellText(6, 0), "/c/" + QString(QStringLiteral("\\u0001")).repeated(20));
+    ASSERT_EQ(model.CellText(6, Column::FileName), "/c/" + QString(QStringLiteral("\\u0001")).repeated(20));
     for (int c = 0; c < 5; ++c) {
         for (int r = 0; r < model.rowCount(); ++r) {
             const QModelIndex index = model.index(r, c);

@@ -254,7 +254,7 @@ TEST_F(MainFrameTest, SearchFillsTheListAndTheSummaryComesBackAfterAPrompt)
     const int glyphs[] = {0, 1, 2, 0, 2};
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(model.rows().record(r).path(), paths[r]) << r;
-        EXPECT_EQ(model.data(model.index(r, 0), ResultsModel::kGroupRoleRole).toInt(), glyphs[r]) << r;
+        EXPECT_EQ(model.data(model.index(r, 0), RoleNumber(ResultsRole::Group)).toInt(), glyphs[r]) << r;
     }
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), "10000");
     EXPECT_EQ(model.data(model.index(1, 2)).toString(), "");

@@ -104,10 +104,10 @@ TEST_F(PrintCommandTest, EveryRowPrintsInOrderOnOnePageNamedAfterTheTemporaryFil
     const QStringList lines = Lines(Pdf());
     QString cells;
     for (int row = 0; row < model.rowCount(); ++row) {
-        for (int column = 0; column < model.columnCount(); ++column)
+        for (const Column column : kColumns)
             cells += model.CellText(row, column);
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                                [&](const QString& line) { return line.startsWith(model.CellText(row, 0)); }))
+                                [&](const QString& line) { return line.startsWith(model.CellText(row, Column::FileName)); }))
             << row;
     }
     cells.remove(u' ');

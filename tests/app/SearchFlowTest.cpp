@@ -64,8 +64,8 @@ protected:
         std::vector<std::pair<QString, int>> rows;
         ResultsModel& model = frame.doc().results();
         for (int r = 0; r < model.rowCount(); ++r)
-            rows.emplace_back(model.CellText(r, 0).mid(Text(tree.root()).size()),
-                              model.index(r, 0).data(ResultsModel::kGroupRoleRole).toInt());
+            rows.emplace_back(model.CellText(r, Column::FileName).mid(Text(tree.root()).size()),
+                              model.index(r, 0).data(RoleNumber(ResultsRole::Group)).toInt());
         return rows;
     }
 
@@ -148,7 +148,7 @@ TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRef
     ScriptedPrompts prompts;
     frame.search().SearchAtStart(QStringLiteral("photos"), working);
     EXPECT_EQ(frame.doc().settings().drives, saved);
-    EXPECT_EQ(frame.doc().results().CellText(0, 0), working + QStringLiteral("/photos/a.jpg"));
+    EXPECT_EQ(frame.doc().results().CellText(0, Column::FileName), working + QStringLiteral("/photos/a.jpg"));
     EXPECT_EQ(frame.doc().results().rowCount(), 2);
     EXPECT_TRUE(prompts.questions.empty());
 
@@ -162,7 +162,7 @@ TEST_F(SearchFlowTest, SearchAtStartTakesRelativePathsFromTheWorkingFolderAndRef
     ASSERT_TRUE(frame.doc().SaveSettings());
     EXPECT_EQ(Profile().drives, saved);
     for (int r = 0; r < frame.doc().results().rowCount(); ++r)
-        EXPECT_FALSE(frame.doc().results().CellText(r, 0).contains(QStringLiteral("outside")));
+        EXPECT_FALSE(frame.doc().results().CellText(r, Column::FileName).contains(QStringLiteral("outside")));
 }
 
 // A relative entry saved in the profile (by hand, or by an older --search) is not searched

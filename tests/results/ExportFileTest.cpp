@@ -170,13 +170,13 @@ TEST(RowsText, EveryRowInListOrderAsCsvOrPrintLines)
     const QByteArray date = rows.cells(0, c)[1];
     ASSERT_FALSE(date.isEmpty());
 
-    EXPECT_EQ(RowsText(rows, c, ",", true),
+    EXPECT_EQ(RowsText(rows, c, kCsvRows),
               "\"/d/a,1\",\"" + date + "\",\"5000\",\"beef\",\"a0b\"\r\n"
               "\"/d/A2\",\"" + date + "\",\"\",\"\",\"\"\r\n"
               "\"/e/A3\",\"" + date + "\",\"\",\"\",\"\"\r\n"
               "\"/d/B1\",\"" + date + "\",\"10\",\"1f\",\"7\"\r\n"
               "\"/f/B2\",\"" + date + "\",\"\",\"\",\"\"\r\n");
-    EXPECT_EQ(RowsText(rows, c, "\t", false).split('\n').at(1), "/d/A2\t" + date + "\t\t\t\r");
+    EXPECT_EQ(RowsText(rows, c, kCopiedRows).split('\n').at(1), "/d/A2\t" + date + "\t\t\t\r");
 }
 
 TEST(RowsText, TheCsvKeepsAPathsBytesThePrintoutShowsThemEscaped)
@@ -189,9 +189,9 @@ TEST(RowsText, TheCsvKeepsAPathsBytesThePrintoutShowsThemEscaped)
     rows.Assign(std::move(result));
     const QLocale c = QLocale::c();
     const QByteArray date = rows.cells(0, c)[1];
-    EXPECT_EQ(RowsText(rows, c, ",", true).split('\r').at(0),
+    EXPECT_EQ(RowsText(rows, c, kCsvRows).split('\r').at(0),
               "\"/M\xfcnchen/new\nline\xff\",\"" + date + "\",\"3\",\"c\",\"d\"");
-    EXPECT_EQ(RowsText(rows, c, "\t", false, PathForm::Shown),
+    EXPECT_EQ(RowsText(rows, c, kShownRows),
               "/M\\xFCnchen/new\\nline\\xFF\t" + date + "\t3\tc\td\r\n/d/x\t" + date + "\t\t\t\r\n");
 }
 
@@ -210,7 +210,7 @@ TEST(RowsText, SameBytesAsEachRowsCellsInEveryLocale)
             QByteArray expected;
             for (int i = 0; i < rows.count(); ++i)
                 AppendRowText(expected, rows.cells(i, locale), quote ? "," : "\t", quote);
-            EXPECT_EQ(RowsText(rows, locale, quote ? "," : "\t", quote), expected) << locale.name().toStdString();
+            EXPECT_EQ(RowsText(rows, locale, {PathForm::Bytes, quote ? "," : "\t", quote}), expected) << locale.name().toStdString();
         }
     }
 }
@@ -234,7 +234,7 @@ TEST(WriteRowsFile, WritesTheCsvTextAndOnFailureLeavesTheOldFileWhole)
     TempTree tree;
     const QString path = QFile::decodeName(tree.file("r.csv", "old\r\n"));
     ASSERT_EQ(WriteRowsFile(path, rows, c), FileError::None);
-    EXPECT_EQ(Contents(QFile::encodeName(path)), RowsText(rows, c, ",", true));
+    EXPECT_EQ(Contents(QFile::encodeName(path)), RowsText(rows, c, kCsvRows));
 
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     FileError error = FileError::None;
@@ -244,7 +244,7 @@ TEST(WriteRowsFile, WritesTheCsvTextAndOnFailureLeavesTheOldFileWhole)
     }
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(error, FileError::DiskFull);
-    EXPECT_EQ(Contents(QFile::encodeName(path)), RowsText(rows, c, ",", true));
+    EXPECT_EQ(Contents(QFile::encodeName(path)), RowsText(rows, c, kCsvRows));
     EXPECT_EQ(Entries(tree), QStringList{"r.csv"});
 }
 

@@ -31,7 +31,7 @@ protected:
     ResultsModelTest() { model.SetLocale(QLocale(QLocale::German, QLocale::Germany)); }
 
     QString Cell(int row, int column) { return model.data(model.index(row, column)).toString(); }
-    int Glyph(int row) { return model.data(model.index(row, 0), ResultsModel::kGroupRoleRole).toInt(); }
+    int Glyph(int row) { return model.data(model.index(row, 0), RoleNumber(ResultsRole::Group)).toInt(); }
 
     ResultsModel model;
     QAbstractItemModelTester tester{&model, QAbstractItemModelTester::FailureReportingMode::Fatal};

@@ -116,8 +116,8 @@ TEST(RowRemoval, AFewRunsAreAnnouncedRunByRunAndNewHeadsShowTheirCells)
     EXPECT_EQ(removals[0][1].toInt(), 0);
     EXPECT_EQ(removals[0][2].toInt(), 0);
     EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(model.CellText(0, 0), "/d/A2");
-    EXPECT_EQ(model.CellText(0, 2), "5000");
+    EXPECT_EQ(model.CellText(0, Column::FileName), "/d/A2");
+    EXPECT_EQ(model.CellText(0, Column::Size), "5000");
 }
 
 } // namespace

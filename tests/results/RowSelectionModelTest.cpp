@@ -96,7 +96,7 @@ TEST(RowSelectionModelMirrorTest, PastAFewRangesOnlyTheCurrentRowIsMirrored)
 TEST_F(RowSelectionModelTest, SignalsOnlyRealChanges)
 {
     int changes = 0;
-    selection.SetOnChange([&changes] { ++changes; });
+    QObject::connect(&selection, &RowSelectionModel::selectedRowsChanged, [&changes] { ++changes; });
     selection.SelectRows(RowSet::FromRanges({{1, 3}, {9, 9}}), QItemSelectionModel::ClearAndSelect);
     selection.select(model.index(2, 0), QItemSelectionModel::Select | kRows);
     selection.setCurrentIndex(model.index(4, 0), QItemSelectionModel::NoUpdate);
@@ -104,6 +104,22 @@ TEST_F(RowSelectionModelTest, SignalsOnlyRealChanges)
     selection.select(model.index(2, 0), QItemSelectionModel::Toggle | kRows);
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(Selected(), (RowRanges{{1, 1}, {3, 3}, {9, 9}}));
+}
+
+TEST_F(RowSelectionModelTest, AResetOfTheModelSaysTheSelectedRowsAreGone)
+{
+    // Qt's own signals stay quiet through a reset; the list still has to repaint and the
+    // commands still have to learn that nothing is selected.
+    selection.SelectRows(RowSet::FromRanges({{1, 3}}), QItemSelectionModel::ClearAndSelect);
+    int changes = 0;
+    QObject::connect(&selection, &RowSelectionModel::selectedRowsChanged, [&] {
+        ++changes;
+        EXPECT_FALSE(selection.HasSelection());
+    });
+    model.SetResult(test::ManyGroups(2, 2));
+    EXPECT_EQ(changes, 1);
+    selection.reset();
+    EXPECT_EQ(changes, 1); // nothing was selected
 }
 
 TEST_F(RowSelectionModelTest, FollowsRemovedRowsAndForgetsEverythingOnAReset)

@@ -50,7 +50,7 @@ TEST(RowSelection, CopyTakesTheSelectedRowsInOrderOrAllRows)
     model.SetLocale(german);
     for (int r = 0; r < 5; ++r) {
         QStringList cells;
-        for (int c = 0; c < 5; ++c)
+        for (const Column c : kColumns)
             cells << model.CellText(r, c);
         EXPECT_EQ(QString::fromUtf8(CopyText(model.rows(), {{r, r}}, german)), cells.join(u'\t') + "\r\n");
     }

@@ -9,14 +9,14 @@ namespace gemmary {
 namespace {
 
 // One glyph painted into a cell of 20 x 24 device pixels at a given scale, on `paper`.
-QImage Paint(int glyph, qreal scale, const QColor& line, const QColor& paper)
+QImage Paint(GroupRole role, qreal scale, const QColor& line, const QColor& paper)
 {
     const QSize cell(20, 24);
     QImage image((QSizeF(cell) * scale).toSize(), QImage::Format_ARGB32);
     image.setDevicePixelRatio(scale);
     image.fill(paper);
     QPainter painter(&image);
-    GroupGlyphDelegate::PaintGlyph(painter, glyph, QRect(QPoint(0, 0), cell), 2, 16, line, paper, line);
+    GroupGlyphDelegate::PaintGlyph(painter, role, QRect(QPoint(0, 0), cell), 2, 16, line, paper, line);
     return image;
 }
 
@@ -33,12 +33,12 @@ bool LineAt(const QImage& image, int y, const QColor& line)
 }
 
 struct GlyphCase {
-    int glyph;
+    GroupRole role;
     bool top;    // the line reaches the top edge (joins the row above)
     bool bottom; // the line reaches the bottom edge (joins the row below)
 };
 
-void PrintTo(const GlyphCase& c, std::ostream* os) { *os << "glyph " << c.glyph; }
+void PrintTo(const GlyphCase& c, std::ostream* os) { *os << "glyph " << int(c.role); }
 
 class GlyphShape : public ::testing::TestWithParam<GlyphCase> {};
 
@@ -49,7 +49,7 @@ TEST_P(GlyphShape, JoinsTheRowsOfItsGroupAtAnyScaleAndInAnyPalette)
     } palettes[] = {{Qt::black, Qt::white}, {QColor(230, 230, 230), QColor(30, 30, 30)}};
     for (const qreal scale : {1.0, 1.5, 2.0}) {
         for (const auto& p : palettes) {
-            const QImage image = Paint(GetParam().glyph, scale, p.line, p.paper);
+            const QImage image = Paint(GetParam().role, scale, p.line, p.paper);
             EXPECT_EQ(LineAt(image, 0, p.line), GetParam().top) << scale;
             EXPECT_EQ(LineAt(image, image.height() - 1, p.line), GetParam().bottom) << scale;
         }
@@ -57,21 +57,21 @@ TEST_P(GlyphShape, JoinsTheRowsOfItsGroupAtAnyScaleAndInAnyPalette)
 }
 
 INSTANTIATE_TEST_SUITE_P(Glyphs, GlyphShape,
-                         ::testing::Values(GlyphCase{0, false, true}, GlyphCase{1, true, true},
-                                           GlyphCase{2, true, false}));
+                         ::testing::Values(GlyphCase{GroupRole::Head, false, true}, GlyphCase{GroupRole::Member, true, true},
+                                           GlyphCase{GroupRole::Last, true, false}));
 
 TEST(GlyphTest, BranchAndCornerTurnRightAtTheMiddle)
 {
-    for (const int glyph : {1, 2}) {
-        const QImage image = Paint(glyph, 2.0, Qt::black, Qt::white);
+    for (const GroupRole role : {GroupRole::Member, GroupRole::Last}) {
+        const QImage image = Paint(role, 2.0, Qt::black, Qt::white);
         const int y = image.height() / 2;
         bool right = false;
         for (int dy = -2; dy <= 2; ++dy)
             right = right || image.pixelColor(int(16 * 2.0), y + dy).lightness() < 100;
-        EXPECT_TRUE(right) << glyph;
+        EXPECT_TRUE(right) << int(role);
     }
     // A row that is no group member gets nothing.
-    const QImage none = Paint(3, 1.0, Qt::black, Qt::white);
+    const QImage none = Paint(GroupRole(3), 1.0, Qt::black, Qt::white);
     EXPECT_EQ(none, [&] {
         QImage blank(none.size(), none.format());
         blank.setDevicePixelRatio(1.0);

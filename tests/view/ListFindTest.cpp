@@ -143,7 +143,7 @@ TEST_F(ListFindTest, CopyTakesTheSelectedRowsInOrderOrEveryRow)
     list.selectionModel()->select(model.index(4, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.selectionModel()->select(model.index(0, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
     list.Copy();
-    const QString date = model.CellText(0, 1);
+    const QString date = model.CellText(0, Column::Date);
     EXPECT_EQ(desktop.clipboard, "/data/g0/file0\t" + date + "\t1000\t1234abcd\t5e\r\n/data/g1/file1\t" + date + "\t\t\t\r\n");
 }
 
