@@ -1,7 +1,7 @@
 // Checksum throughput: the byte sum, the CRC and the whole read pass over a warm-cache file, by
 // read-buffer size. The file is GEMMARY_BENCH_FILE_MIB MiB (default 512) in the temporary folder.
 
-#include "engine/FileRecord.h"
+#include "engine/records/FileRecord.h"
 
 #include <QByteArray>
 #include <QDir>

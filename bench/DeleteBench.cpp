@@ -9,7 +9,7 @@
 // The trees are made under $GEMMARY_BENCH_DIR (default: the temporary folder); the home trash is
 // made there too, so that the trash is on the same disk.
 
-#include "results/FileDeletion.h"
+#include "actions/FileDeletion.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -3,7 +3,7 @@
 // what the rows cost in memory on top of the file records.
 #include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
-#include "engine/FolderText.h"
+#include "engine/records/FolderText.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 // the clock runs. Once with distinct names (100,000 files in one folder), and once with one name
 // in every folder (10,000 files), where each file needs a numbered name in the trash.
 
-#include "results/Trash.h"
+#include "actions/Trash.h"
 
 #include <QFile>
 #include <QTemporaryDir>

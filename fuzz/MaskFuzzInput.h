@@ -5,7 +5,7 @@
 // and for small cases compared with the plain transcription of the search.
 // Shared by the libFuzzer target and the test that replays tests/data/mask_corpus.
 
-#include "engine/PathText.h"
+#include "base/PathText.h"
 #include "masks/MaskList.h"
 #include "masks/PlainWildcardSearch.h"
 #include "masks/WildcardPattern.h"

@@ -1,6 +1,6 @@
 #include "app/CGemmaryDoc.h"
 
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 #include "results/RowRemoval.h"
 
 namespace gemmary {

@@ -12,9 +12,9 @@
 #include "app/UnreadableFilesDialog.h"
 #include "dialogs/AboutDialog.h"
 #include "dialogs/HelpWindow.h"
-#include "dialogs/UserPrompts.h"
+#include "desktop/UserPrompts.h"
 #include "engine/SearchSettings.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -82,13 +82,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), doc_(std::make_un
             pageLayout_ = printer.pageLayout();
     });
     connect(action(CommandId::About), &QAction::triggered, this, [this] {
-        CAboutDialog about(this);
+        AboutDialog about(this);
         about.exec();
     });
     connect(action(CommandId::HelpContents), &QAction::triggered, this,
-            [this] { CHelpWindow::Show(this, QStringLiteral("index.html")); });
+            [this] { HelpWindow::Show(this, QStringLiteral("index.html")); });
     connect(action(CommandId::HelpSearch), &QAction::triggered, this,
-            [this] { CHelpWindow::Show(this, QStringLiteral("index.html"), true); });
+            [this] { HelpWindow::Show(this, QStringLiteral("index.html"), true); });
     connect(action(CommandId::SelectAll), &QAction::triggered, view_, &CGemmaryView::selectAll);
     QAction* toggleToolbar = action(CommandId::ViewToolbar);
     connect(toggleToolbar, &QAction::toggled, toolbar, &QWidget::setVisible);
@@ -157,7 +157,7 @@ void CMainFrame::BuildStatusBar()
     unreadable_->setFocusPolicy(Qt::TabFocus);
     unreadable_->hide();
     connect(unreadable_, &QToolButton::clicked, this, [this] {
-        CUnreadableFilesDialog dialog(doc_->unreadable(), doc_->unreadableCount(), this);
+        UnreadableFilesDialog dialog(doc_->unreadable(), doc_->unreadableCount(), this);
         dialog.exec();
     });
     bar->addPermanentWidget(unreadable_);

@@ -3,9 +3,9 @@
 #include "app/CGemmaryDoc.h"
 #include "app/CGemmaryView.h"
 #include "app/JobGate.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/DisplayPath.h"
-#include "engine/Texts.h"
+#include "desktop/UserPrompts.h"
+#include "base/DisplayPath.h"
+#include "engine/text/Texts.h"
 #include "results/RowRemoval.h"
 #include "results/RowSelection.h"
 

@@ -8,7 +8,7 @@
 // starts meanwhile, and the window stays open.
 
 #include "app/BackgroundJob.h"
-#include "results/FileDeletion.h"
+#include "actions/FileDeletion.h"
 
 #include <QObject>
 

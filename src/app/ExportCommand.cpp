@@ -1,8 +1,8 @@
 #include "app/ExportCommand.h"
 
-#include "dialogs/UserPrompts.h"
+#include "desktop/UserPrompts.h"
 #include "engine/SearchSettings.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 #include "results/ExportFile.h"
 #include "results/ResultRows.h"
 

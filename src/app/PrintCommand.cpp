@@ -1,7 +1,7 @@
 #include "app/PrintCommand.h"
 
-#include "dialogs/UserPrompts.h"
-#include "engine/Texts.h"
+#include "desktop/UserPrompts.h"
+#include "engine/text/Texts.h"
 #include "results/ExportFile.h"
 #include "results/ResultRows.h"
 

@@ -3,7 +3,7 @@
 // Delete, Select Duplicates, Copy, Find and Find Next. Failures the desktop does not show itself
 // go to the status bar.
 
-#include "results/FileDeletion.h"
+#include "actions/FileDeletion.h"
 
 #include <QObject>
 

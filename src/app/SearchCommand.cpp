@@ -3,9 +3,9 @@
 #include "app/CGemmaryDoc.h"
 #include "app/JobGate.h"
 #include "dialogs/SearchSheet.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/PathListEntry.h"
-#include "engine/Texts.h"
+#include "desktop/UserPrompts.h"
+#include "engine/walk/PathListEntry.h"
+#include "engine/text/Texts.h"
 
 namespace gemmary {
 
@@ -13,7 +13,7 @@ SearchCommand::SearchCommand(CGemmaryDoc& doc, QWidget* window) : QObject(window
 {
     setObjectName(QStringLiteral("searchCommand"));
     sheet_ = [this](SearchSettings& settings) {
-        CSearchSheet sheet(settings, window_);
+        SearchSheet sheet(settings, window_);
         return sheet.exec() == QDialog::Accepted;
     };
 }

@@ -1,9 +1,9 @@
 #include "app/SearchJob.h"
 
 #include "dialogs/ProgressDlg.h"
-#include "engine/ChecksumCache.h"
-#include "engine/MountTable.h"
-#include "engine/PathText.h"
+#include "engine/cache/ChecksumCache.h"
+#include "engine/system/MountTable.h"
+#include "base/PathText.h"
 #include "engine/QueuedProgress.h"
 
 #include <QMutex>

@@ -1,8 +1,8 @@
 #include "app/ShellCommands.h"
 
-#include "dialogs/DesktopHooks.h"
+#include "desktop/DesktopHooks.h"
 #include "dialogs/PropertiesDialog.h"
-#include "engine/DisplayPath.h"
+#include "base/DisplayPath.h"
 #include "results/ExploreFolder.h"
 #include "results/FileUrl.h"
 
@@ -52,7 +52,7 @@ void ShellCommands::Properties(const FileRecord& record)
     // The record is the list's: the dialog keeps what it shows, not the record.
     auto data = std::make_shared<FileProperties>(FileProperties::Of(record));
     AskFileManager("ShowItemProperties", FileManagerUrl(path), [this, data] {
-        auto* dialog = new CPropertiesDialog(*data, window_);
+        auto* dialog = new PropertiesDialog(*data, window_);
         dialog->show();
     });
 }

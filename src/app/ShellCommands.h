@@ -4,7 +4,7 @@
 // Explore opens the folder and Properties shows a dialog of our own. A failure that the desktop
 // does not show itself is reported through `failed`, for the status bar.
 
-#include "engine/FileRecord.h"
+#include "engine/records/FileRecord.h"
 
 #include <QObject>
 

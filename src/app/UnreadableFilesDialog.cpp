@@ -1,7 +1,7 @@
 #include "app/UnreadableFilesDialog.h"
 
-#include "engine/DisplayPath.h"
-#include "engine/Texts.h"
+#include "base/DisplayPath.h"
+#include "engine/text/Texts.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -12,11 +12,11 @@ namespace gemmary {
 
 QString UnreadableNotice(qint64 count)
 {
-    return count == 1 ? CUnreadableFilesDialog::tr("1 file could not be read")
-                      : CUnreadableFilesDialog::tr("%1 files could not be read").arg(count);
+    return count == 1 ? UnreadableFilesDialog::tr("1 file could not be read")
+                      : UnreadableFilesDialog::tr("%1 files could not be read").arg(count);
 }
 
-CUnreadableFilesDialog::CUnreadableFilesDialog(const QByteArrayList& paths, qint64 count, QWidget* parent)
+UnreadableFilesDialog::UnreadableFilesDialog(const QByteArrayList& paths, qint64 count, QWidget* parent)
     : QDialog(parent)
 {
     setWindowTitle(Strings::Text(Strings::kAppTitle));

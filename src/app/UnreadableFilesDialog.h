@@ -6,10 +6,10 @@
 
 namespace gemmary {
 
-class CUnreadableFilesDialog : public QDialog {
+class UnreadableFilesDialog : public QDialog {
     Q_OBJECT
 public:
-    CUnreadableFilesDialog(const QByteArrayList& paths, qint64 count, QWidget* parent = nullptr);
+    UnreadableFilesDialog(const QByteArrayList& paths, qint64 count, QWidget* parent = nullptr);
 };
 
 // "3 files could not be read", the text of the status bar's notice.

@@ -1,7 +1,7 @@
 #include "app/CGemmaryApp.h"
 #include "app/CMainFrame.h"
 #include "app/SearchCommand.h"
-#include "engine/PathListEntry.h"
+#include "engine/walk/PathListEntry.h"
 
 #include <QCommandLineParser>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "cli/Commands.h"
 
-#include "engine/PathText.h"
+#include "base/PathText.h"
 #include "masks/MaskList.h"
 
 #include <QCommandLineOption>

@@ -1,10 +1,10 @@
 #include "cli/SearchOptions.h"
 
-#include "engine/DateInput.h"
-#include "engine/MountTable.h"
-#include "engine/PathText.h"
+#include "engine/text/DateInput.h"
+#include "engine/system/MountTable.h"
+#include "base/PathText.h"
 #include "engine/SearchSettings.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QCommandLineParser>
 #include <QSettings>

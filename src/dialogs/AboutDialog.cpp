@@ -2,7 +2,7 @@
 
 #include "dialogs/IconButton.h"
 #include "dialogs/LinkControl.h"
-#include "engine/SystemInfo.h"
+#include "forms/SystemInfo.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -14,24 +14,24 @@
 
 namespace gemmary {
 
-const char* const CAboutDialog::kWebSite = "https://www.brellow-software.example/";
-const char* const CAboutDialog::kMailAddress = "info@brellow-software.example";
+const char* const AboutDialog::kWebSite = "https://www.brellow-software.example/";
+const char* const AboutDialog::kMailAddress = "info@brellow-software.example";
 
-CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
+AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("about"));
     setWindowTitle(tr("About Gemmary"));
 
-    icon_ = new CIconButton(QIcon::fromTheme(QStringLiteral("gemmary"), QIcon(QStringLiteral(":/icons/gemmary.svg"))),
+    icon_ = new IconButton(QIcon::fromTheme(QStringLiteral("gemmary"), QIcon(QStringLiteral(":/icons/gemmary.svg"))),
                             this);
     caption_ = new QLabel(tr("Gemmary for Linux\nVersion %1").arg(QStringLiteral(GEMMARY_VERSION)), this);
     caption_->setObjectName(QStringLiteral("caption"));
 
-    webLink_ = new CLinkControl(this);
+    webLink_ = new LinkControl(this);
     webLink_->setObjectName(QStringLiteral("webLink"));
     webLink_->SetLink(QString::fromLatin1(kWebSite),
                       tr("Visit Brellow Software on the web at %1").arg(QString::fromLatin1(kWebSite)));
-    mailLink_ = new CLinkControl(this);
+    mailLink_ = new LinkControl(this);
     mailLink_->setObjectName(QStringLiteral("mailLink"));
     mailLink_->SetLink(QStringLiteral("mailto:") + QString::fromLatin1(kMailAddress),
                        tr("Questions and ideas are welcome at %1").arg(QString::fromLatin1(kMailAddress)));
@@ -71,8 +71,8 @@ CAboutDialog::CAboutDialog(QWidget* parent) : QDialog(parent)
     buttons->button(QDialogButtonBox::Ok)->setDefault(true);
 }
 
-QString CAboutDialog::memoryText() const { return memory_->text(); }
-QString CAboutDialog::diskSpaceText() const { return diskSpace_->text(); }
-QString CAboutDialog::caption() const { return caption_->text(); }
+QString AboutDialog::memoryText() const { return memory_->text(); }
+QString AboutDialog::diskSpaceText() const { return diskSpace_->text(); }
+QString AboutDialog::caption() const { return caption_->text(); }
 
 } // namespace gemmary

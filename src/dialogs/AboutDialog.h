@@ -8,27 +8,27 @@ class QLabel;
 
 namespace gemmary {
 
-class CIconButton;
-class CLinkControl;
+class IconButton;
+class LinkControl;
 
-class CAboutDialog : public QDialog {
+class AboutDialog : public QDialog {
     Q_OBJECT
 public:
     static const char* const kWebSite;
     static const char* const kMailAddress;
 
-    explicit CAboutDialog(QWidget* parent = nullptr);
+    explicit AboutDialog(QWidget* parent = nullptr);
 
-    CLinkControl* webLink() const { return webLink_; }
-    CLinkControl* mailLink() const { return mailLink_; }
+    LinkControl* webLink() const { return webLink_; }
+    LinkControl* mailLink() const { return mailLink_; }
     QString memoryText() const;
     QString diskSpaceText() const;
     QString caption() const;
 
 private:
-    CIconButton* icon_ = nullptr;
-    CLinkControl* webLink_ = nullptr;
-    CLinkControl* mailLink_ = nullptr;
+    IconButton* icon_ = nullptr;
+    LinkControl* webLink_ = nullptr;
+    LinkControl* mailLink_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* memory_ = nullptr;
     QLabel* diskSpace_ = nullptr;

@@ -1,7 +1,7 @@
 #include "dialogs/FilterPropPage.h"
 
-#include "dialogs/UserPrompts.h"
-#include "engine/Texts.h"
+#include "desktop/UserPrompts.h"
+#include "engine/text/Texts.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,12 +30,12 @@ Qt::CheckState CheckStateOf(AttributeState state)
 
 } // namespace
 
-CAttributeBox::CAttributeBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
+AttributeBox::AttributeBox(const QString& text, QWidget* parent) : QCheckBox(text, parent)
 {
     setTristate(true);
 }
 
-AttributeState CAttributeBox::state() const
+AttributeState AttributeBox::state() const
 {
     switch (checkState()) {
     case Qt::Unchecked:
@@ -48,10 +48,10 @@ AttributeState CAttributeBox::state() const
     return AttributeState::Any;
 }
 
-void CAttributeBox::setState(AttributeState state) { setCheckState(CheckStateOf(state)); }
+void AttributeBox::setState(AttributeState state) { setCheckState(CheckStateOf(state)); }
 
 // Qt's own order is clear -> indeterminate -> ticked.
-void CAttributeBox::nextCheckState() { setState(NextAttributeState(state())); }
+void AttributeBox::nextCheckState() { setState(NextAttributeState(state())); }
 
 CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
 {
@@ -89,7 +89,7 @@ CFilterPropPage::CFilterPropPage(QWidget* parent) : QWidget(parent)
 
     using A = FilterAttribute;
     auto attribute = [this](A which, const QString& text) {
-        auto* box = new CAttributeBox(text);
+        auto* box = new AttributeBox(text);
         attributes_[size_t(which)] = box;
         return box;
     };

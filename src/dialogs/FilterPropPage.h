@@ -1,7 +1,7 @@
 #pragma once
 // The "Filter" page of the search sheet: date, size and attribute bounds.
 
-#include "engine/FilterForm.h"
+#include "forms/FilterForm.h"
 #include "engine/SearchSettings.h"
 
 #include <QCheckBox>
@@ -15,10 +15,10 @@ class QLineEdit;
 namespace gemmary {
 
 // A three-state box that a click moves clear -> ticked -> indeterminate -> clear.
-class CAttributeBox : public QCheckBox {
+class AttributeBox : public QCheckBox {
     Q_OBJECT
 public:
-    explicit CAttributeBox(const QString& text, QWidget* parent = nullptr);
+    explicit AttributeBox(const QString& text, QWidget* parent = nullptr);
 
     AttributeState state() const;
     void setState(AttributeState state);
@@ -47,7 +47,7 @@ public:
     void UseDateContext(const DateContext& context) { dateContext_ = context; }
 
     QLineEdit* box(FilterBox which) const;
-    CAttributeBox* attributeBox(FilterAttribute which) const { return attributes_[size_t(which)]; }
+    AttributeBox* attributeBox(FilterAttribute which) const { return attributes_[size_t(which)]; }
     QCheckBox* reverseBox() const { return reverse_; }
     // Whether searches keep and use the checksum cache; not a filter, so Reset leaves it.
     QCheckBox* cacheBox() const { return cache_; }
@@ -69,7 +69,7 @@ private:
     QLineEdit* after_ = nullptr;
     QLineEdit* less_ = nullptr;
     QLineEdit* greater_ = nullptr;
-    std::array<CAttributeBox*, 5> attributes_{};
+    std::array<AttributeBox*, 5> attributes_{};
     QCheckBox* reverse_ = nullptr;
     QCheckBox* cache_ = nullptr;
 };

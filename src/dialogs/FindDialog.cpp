@@ -14,7 +14,7 @@
 
 namespace gemmary {
 
-CFindDialog::CFindDialog(const FindOptions& initial, QWidget* parent) : QDialog(parent)
+FindDialog::FindDialog(const FindOptions& initial, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("findDialog"));
     setWindowTitle(tr("Find"));
@@ -64,7 +64,7 @@ CFindDialog::CFindDialog(const FindOptions& initial, QWidget* parent) : QDialog(
     text_->selectAll();
 }
 
-FindOptions CFindDialog::options() const
+FindOptions FindDialog::options() const
 {
     return {text_->text(), matchCase_->isChecked(), down_->isChecked(), wholeWord_->isChecked()};
 }

@@ -14,10 +14,10 @@ class QRadioButton;
 
 namespace gemmary {
 
-class CFindDialog : public QDialog {
+class FindDialog : public QDialog {
     Q_OBJECT
 public:
-    CFindDialog(const FindOptions& initial, QWidget* parent);
+    FindDialog(const FindOptions& initial, QWidget* parent);
 
     FindOptions options() const;
     QLineEdit* textBox() const { return text_; }

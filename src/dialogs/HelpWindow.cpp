@@ -1,8 +1,8 @@
 #include "dialogs/HelpWindow.h"
 
-#include "dialogs/DesktopHooks.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/Texts.h"
+#include "desktop/DesktopHooks.h"
+#include "desktop/UserPrompts.h"
+#include "engine/text/Texts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,13 +22,13 @@
 namespace gemmary {
 namespace {
 
-QPointer<CHelpWindow> g_window;
+QPointer<HelpWindow> g_window;
 
 constexpr int kPageRole = Qt::UserRole;
 
 } // namespace
 
-QString CHelpWindow::ManualFolder()
+QString HelpWindow::ManualFolder()
 {
     const QStringList candidates = {
         QCoreApplication::applicationDirPath() + QStringLiteral("/../share/gemmary/manual"),
@@ -40,7 +40,7 @@ QString CHelpWindow::ManualFolder()
     return {};
 }
 
-CHelpWindow* CHelpWindow::Show(QWidget* from, const QString& page, bool search)
+HelpWindow* HelpWindow::Show(QWidget* from, const QString& page, bool search)
 {
     const QString folder = ManualFolder();
     QWidget* owner = from ? from->window() : nullptr;
@@ -53,7 +53,7 @@ CHelpWindow* CHelpWindow::Show(QWidget* from, const QString& page, bool search)
     if (g_window && g_window->parentWidget() != owner)
         g_window->close();
     if (!g_window) {
-        g_window = new CHelpWindow(folder, owner);
+        g_window = new HelpWindow(folder, owner);
         g_window->setAttribute(Qt::WA_DeleteOnClose);
     }
     g_window->OpenPage(page);
@@ -67,7 +67,7 @@ CHelpWindow* CHelpWindow::Show(QWidget* from, const QString& page, bool search)
     return g_window;
 }
 
-CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent) : QWidget(parent, Qt::Window), folder_(folder)
+HelpWindow::HelpWindow(const QString& folder, QWidget* parent) : QWidget(parent, Qt::Window), folder_(folder)
 {
     setObjectName(QStringLiteral("help"));
     setWindowTitle(tr("Gemmary Help"));
@@ -120,7 +120,7 @@ CHelpWindow::CHelpWindow(const QString& folder, QWidget* parent) : QWidget(paren
     resize(760, 560);
 }
 
-void CHelpWindow::OpenPage(const QString& page)
+void HelpWindow::OpenPage(const QString& page)
 {
     const qsizetype hash = page.indexOf(u'#');
     QUrl url = QUrl::fromLocalFile(folder_ + u'/' + (hash < 0 ? page : page.left(hash)));
@@ -129,9 +129,9 @@ void CHelpWindow::OpenPage(const QString& page)
     browser_->setSource(url);
 }
 
-QString CHelpWindow::currentPage() const { return browser_->source().fileName(); }
+QString HelpWindow::currentPage() const { return browser_->source().fileName(); }
 
-void CHelpWindow::Search(const QString& words)
+void HelpWindow::Search(const QString& words)
 {
     hits_->clear();
     const QStringList terms = words.split(u' ', Qt::SkipEmptyParts);

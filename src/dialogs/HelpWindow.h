@@ -10,7 +10,7 @@ class QTextBrowser;
 
 namespace gemmary {
 
-class CHelpWindow : public QWidget {
+class HelpWindow : public QWidget {
     Q_OBJECT
 public:
     // The folder of the installed manual (beside the program: ../share/gemmary/manual), else the
@@ -20,9 +20,9 @@ public:
     // Shows `page` of the manual (with an optional "#anchor") in the help window, made for the
     // window of `from` so that it takes input beside a modal dialog. With `search` the search box
     // has the focus. Returns the window, or nullptr when the manual is missing (the user is told).
-    static CHelpWindow* Show(QWidget* from, const QString& page, bool search = false);
+    static HelpWindow* Show(QWidget* from, const QString& page, bool search = false);
 
-    explicit CHelpWindow(const QString& folder, QWidget* parent = nullptr);
+    explicit HelpWindow(const QString& folder, QWidget* parent = nullptr);
 
     void OpenPage(const QString& page);
     // Lists the pages that hold every word of `words`; the first one is opened.

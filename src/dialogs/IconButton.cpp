@@ -1,26 +1,26 @@
 #include "dialogs/IconButton.h"
 
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QPainter>
 #include <QStyle>
 
 namespace gemmary {
 
-CIconButton::CIconButton(const QIcon& icon, QWidget* parent) : QAbstractButton(parent), icon_(icon)
+IconButton::IconButton(const QIcon& icon, QWidget* parent) : QAbstractButton(parent), icon_(icon)
 {
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(Strings::Text(Strings::kAppTitle));
     setFixedSize(sizeHint());
 }
 
-QSize CIconButton::sizeHint() const
+QSize IconButton::sizeHint() const
 {
     const int icon = style()->pixelMetric(QStyle::PM_LargeIconSize, nullptr, this);
     return {2 * icon + 8, 2 * icon + 8};
 }
 
-void CIconButton::paintEvent(QPaintEvent*)
+void IconButton::paintEvent(QPaintEvent*)
 {
     const int w = width();
     const int h = height();

@@ -7,10 +7,10 @@
 
 namespace gemmary {
 
-class CIconButton : public QAbstractButton {
+class IconButton : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit CIconButton(const QIcon& icon, QWidget* parent = nullptr);
+    explicit IconButton(const QIcon& icon, QWidget* parent = nullptr);
     QSize sizeHint() const override;
 
 protected:

@@ -1,8 +1,8 @@
 #include "dialogs/IncludeExcludeDialog.h"
 
 #include "dialogs/HelpWindow.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/Texts.h"
+#include "desktop/UserPrompts.h"
+#include "engine/text/Texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -157,7 +157,7 @@ void CIncludeExcludeDialog::BuildControls()
     auto* help = new QPushButton(tr("&Help"));
     cancel->setAutoDefault(false);
     help->setAutoDefault(false);
-    connect(help, &QPushButton::clicked, this, [this] { CHelpWindow::Show(this, QStringLiteral("masks.html#editor")); });
+    connect(help, &QPushButton::clicked, this, [this] { HelpWindow::Show(this, QStringLiteral("masks.html#editor")); });
     auto* closing = new QHBoxLayout;
     closing->addStretch(1);
     closing->addWidget(ok);

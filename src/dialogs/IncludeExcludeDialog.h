@@ -2,7 +2,7 @@
 // "Include/Exclude Files and Directories": the mask list one entry at a time, and a test box that
 // shows at once which row decides a path.
 
-#include "engine/MaskRowEditor.h"
+#include "forms/MaskRowEditor.h"
 
 #include <QDialog>
 

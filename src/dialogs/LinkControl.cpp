@@ -1,9 +1,9 @@
 #include "dialogs/LinkControl.h"
 
 #include "dialogs/InternetShortcut.h"
-#include "dialogs/DesktopHooks.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/Texts.h"
+#include "desktop/DesktopHooks.h"
+#include "desktop/UserPrompts.h"
+#include "engine/text/Texts.h"
 
 #include <QContextMenuEvent>
 #include <QDir>
@@ -17,7 +17,7 @@
 
 namespace gemmary {
 
-CLinkControl::CLinkControl(QWidget* parent) : QWidget(parent)
+LinkControl::LinkControl(QWidget* parent) : QWidget(parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -27,7 +27,7 @@ CLinkControl::CLinkControl(QWidget* parent) : QWidget(parent)
     setFont(underlined);
 }
 
-void CLinkControl::SetLink(const QString& target, const QString& text, bool autoSize)
+void LinkControl::SetLink(const QString& target, const QString& text, bool autoSize)
 {
     autoSize_ = autoSize;
     target_ = target;
@@ -40,14 +40,14 @@ void CLinkControl::SetLink(const QString& target, const QString& text, bool auto
     update();
 }
 
-QSize CLinkControl::sizeHint() const
+QSize LinkControl::sizeHint() const
 {
     const QFontMetrics metrics = fontMetrics();
     // Room for the shadow drawn 2 pixels right and down.
     return {metrics.horizontalAdvance(text_) + 2, metrics.height() + 2};
 }
 
-QColor CLinkControl::TextColor() const
+QColor LinkControl::TextColor() const
 {
     switch (state_) {
     case Visited: return visited_;
@@ -57,7 +57,7 @@ QColor CLinkControl::TextColor() const
     return normal_;
 }
 
-void CLinkControl::paintEvent(QPaintEvent*)
+void LinkControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setFont(font());
@@ -75,7 +75,7 @@ void CLinkControl::paintEvent(QPaintEvent*)
     }
 }
 
-void CLinkControl::SetHover(bool on)
+void LinkControl::SetHover(bool on)
 {
     if (on && state_ != Hover) {
         savedState_ = state_;
@@ -87,30 +87,30 @@ void CLinkControl::SetHover(bool on)
     }
 }
 
-void CLinkControl::enterEvent(QEnterEvent* event)
+void LinkControl::enterEvent(QEnterEvent* event)
 {
     SetHover(true);
     QWidget::enterEvent(event);
 }
 
-void CLinkControl::leaveEvent(QEvent* event)
+void LinkControl::leaveEvent(QEvent* event)
 {
     SetHover(false);
     QWidget::leaveEvent(event);
 }
 
-void CLinkControl::mousePressEvent(QMouseEvent* event)
+void LinkControl::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton) {
         // After the click has been handled, as a posted command would.
-        QMetaObject::invokeMethod(this, &CLinkControl::Open, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &LinkControl::Open, Qt::QueuedConnection);
         event->accept();
         return;
     }
     QWidget::mousePressEvent(event);
 }
 
-void CLinkControl::keyPressEvent(QKeyEvent* event)
+void LinkControl::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
         Open();
@@ -119,7 +119,7 @@ void CLinkControl::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-void CLinkControl::Open()
+void LinkControl::Open()
 {
     if (!DesktopHooks::instance().openUrl(QUrl::fromUserInput(target_)))
         return;
@@ -131,16 +131,16 @@ void CLinkControl::Open()
     update();
 }
 
-void CLinkControl::CopyShortcut() { DesktopHooks::instance().setClipboardText(target_); }
+void LinkControl::CopyShortcut() { DesktopHooks::instance().setClipboardText(target_); }
 
-void CLinkControl::AddToFavorites() { AddShortcut(QDir::homePath() + QStringLiteral("/Favorites")); }
+void LinkControl::AddToFavorites() { AddShortcut(QDir::homePath() + QStringLiteral("/Favorites")); }
 
-void CLinkControl::AddToDesktop()
+void LinkControl::AddToDesktop()
 {
     AddShortcut(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
 }
 
-void CLinkControl::AddShortcut(const QString& folder)
+void LinkControl::AddShortcut(const QString& folder)
 {
     QString path;
     const ShortcutOutcome outcome = WriteInternetShortcut(folder, target_, &path);
@@ -155,24 +155,24 @@ void CLinkControl::AddShortcut(const QString& folder)
                                     QMessageBox::Ok, QMessageBox::Ok);
 }
 
-QMenu* CLinkControl::CreateMenu(QWidget* parent)
+QMenu* LinkControl::CreateMenu(QWidget* parent)
 {
     auto* menu = new QMenu(parent);
-    menu->addAction(tr("&Open"), this, &CLinkControl::Open);
-    menu->addAction(tr("Copy Shor&tcut"), this, &CLinkControl::CopyShortcut);
-    menu->addAction(tr("Add to &Favorites"), this, &CLinkControl::AddToFavorites);
-    menu->addAction(tr("Add to &Desktop"), this, &CLinkControl::AddToDesktop);
+    menu->addAction(tr("&Open"), this, &LinkControl::Open);
+    menu->addAction(tr("Copy Shor&tcut"), this, &LinkControl::CopyShortcut);
+    menu->addAction(tr("Add to &Favorites"), this, &LinkControl::AddToFavorites);
+    menu->addAction(tr("Add to &Desktop"), this, &LinkControl::AddToDesktop);
     return menu;
 }
 
-QPoint CLinkControl::MenuPosition(const QContextMenuEvent& event) const
+QPoint LinkControl::MenuPosition(const QContextMenuEvent& event) const
 {
     if (event.reason() == QContextMenuEvent::Keyboard)
         return mapToGlobal(QPoint(5, 5));
     return event.globalPos();
 }
 
-void CLinkControl::contextMenuEvent(QContextMenuEvent* event)
+void LinkControl::contextMenuEvent(QContextMenuEvent* event)
 {
     SetHover(false);
     QMenu* menu = CreateMenu(this);

@@ -10,12 +10,12 @@ class QMenu;
 
 namespace gemmary {
 
-class CLinkControl : public QWidget {
+class LinkControl : public QWidget {
     Q_OBJECT
 public:
     enum State { Normal = 0, Visited = 1, Hover = 2 };
 
-    explicit CLinkControl(QWidget* parent = nullptr);
+    explicit LinkControl(QWidget* parent = nullptr);
 
     // With auto-size the control takes the width of its text.
     void SetLink(const QString& target, const QString& text, bool autoSize = true);

@@ -1,9 +1,9 @@
 #include "dialogs/PathBrowseDialog.h"
 
-#include "dialogs/UserPrompts.h"
-#include "engine/PathListEntry.h"
-#include "engine/PathText.h"
-#include "engine/Texts.h"
+#include "desktop/UserPrompts.h"
+#include "engine/walk/PathListEntry.h"
+#include "base/PathText.h"
+#include "engine/text/Texts.h"
 
 #include <sys/stat.h>
 

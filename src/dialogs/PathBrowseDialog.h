@@ -3,7 +3,7 @@
 // text ends with; it accepts only a folder that exists, named by its full path, that the path list
 // can hold (the user is told why otherwise).
 
-#include "engine/PathBrowse.h"
+#include "forms/PathBrowse.h"
 
 #include <QString>
 

@@ -2,10 +2,10 @@
 
 #include "dialogs/IncludeExcludeDialog.h"
 #include "dialogs/PathBrowseDialog.h"
-#include "dialogs/UserPrompts.h"
-#include "engine/PathBrowse.h"
+#include "desktop/UserPrompts.h"
+#include "forms/PathBrowse.h"
 #include "engine/SearchSettings.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

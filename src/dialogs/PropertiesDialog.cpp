@@ -1,7 +1,7 @@
 #include "dialogs/PropertiesDialog.h"
 
-#include "engine/DisplayPath.h"
-#include "engine/Texts.h"
+#include "base/DisplayPath.h"
+#include "engine/text/Texts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -55,7 +55,7 @@ FileProperties FileProperties::Of(const FileRecord& record)
     return p;
 }
 
-CPropertiesDialog::CPropertiesDialog(const FileProperties& p, QWidget* parent) : QDialog(parent)
+PropertiesDialog::PropertiesDialog(const FileProperties& p, QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("propertiesDialog"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -86,7 +86,7 @@ CPropertiesDialog::CPropertiesDialog(const FileProperties& p, QWidget* parent) :
     layout->addWidget(buttons);
 }
 
-QString CPropertiesDialog::Value(const QString& heading) const
+QString PropertiesDialog::Value(const QString& heading) const
 {
     const auto* label = findChild<QLabel*>(heading);
     return label ? label->text() : QString();

@@ -2,7 +2,7 @@
 // A file's properties when no file manager shows them: path, size, times, owner, permissions and
 // the checksums the search computed.
 
-#include "engine/FileRecord.h"
+#include "engine/records/FileRecord.h"
 
 #include <QDialog>
 #include <QString>
@@ -23,10 +23,10 @@ struct FileProperties {
     static FileProperties Of(const FileRecord& record);
 };
 
-class CPropertiesDialog : public QDialog {
+class PropertiesDialog : public QDialog {
     Q_OBJECT
 public:
-    CPropertiesDialog(const FileProperties& properties, QWidget* parent);
+    PropertiesDialog(const FileProperties& properties, QWidget* parent);
 
     // The value shown beside a heading (for tests), or an empty text.
     QString Value(const QString& heading) const;

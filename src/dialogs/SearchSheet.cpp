@@ -3,7 +3,7 @@
 #include "dialogs/FilterPropPage.h"
 #include "dialogs/HelpWindow.h"
 #include "dialogs/PathsPage.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -13,7 +13,7 @@
 
 namespace gemmary {
 
-CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
+SearchSheet::SearchSheet(SearchSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings), working_(settings), tabs_(new QTabWidget(this)),
       paths_(new CPathsPage(settings.drives, settings.fileMask, tabs_)), filter_(new CFilterPropPage(tabs_)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this))
@@ -22,15 +22,15 @@ CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
     tabs_->addTab(paths_, tr("Paths"));
     filter_->ShowData(working_);
     tabs_->addTab(filter_, tr("Filter"));
-    connect(tabs_, &QTabWidget::currentChanged, this, &CSearchSheet::OnTabChanged);
+    connect(tabs_, &QTabWidget::currentChanged, this, &SearchSheet::OnTabChanged);
     // Help opens the manual at the page shown.
     connect(buttons_, &QDialogButtonBox::helpRequested, this, [this] {
-        CHelpWindow::Show(this, tabs_->currentWidget() == filter_ ? QStringLiteral("filters.html")
+        HelpWindow::Show(this, tabs_->currentWidget() == filter_ ? QStringLiteral("filters.html")
                                                                   : QStringLiteral("searching.html#paths"));
     });
     buttons_->button(QDialogButtonBox::Ok)->setDefault(true);
-    connect(buttons_, &QDialogButtonBox::accepted, this, &CSearchSheet::accept);
-    connect(buttons_, &QDialogButtonBox::rejected, this, &CSearchSheet::reject);
+    connect(buttons_, &QDialogButtonBox::accepted, this, &SearchSheet::accept);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &SearchSheet::reject);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs_, 1);
@@ -39,7 +39,7 @@ CSearchSheet::CSearchSheet(SearchSettings& settings, QWidget* parent)
     paths_->setFocus();
 }
 
-void CSearchSheet::OnTabChanged(int index)
+void SearchSheet::OnTabChanged(int index)
 {
     // Leaving the Filter page saves it; a value it refuses keeps the sheet there. The page is put
     // back before it is saved, so that it stays in sight while a refusal is named.
@@ -58,7 +58,7 @@ void CSearchSheet::OnTabChanged(int index)
         filter_->ShowData(working_);
 }
 
-void CSearchSheet::accept()
+void SearchSheet::accept()
 {
     if (tabs_->currentWidget() == filter_ && !filter_->SaveData(working_))
         return;

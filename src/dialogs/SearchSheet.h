@@ -13,12 +13,12 @@ namespace gemmary {
 class CFilterPropPage;
 class CPathsPage;
 
-class CSearchSheet : public QDialog {
+class SearchSheet : public QDialog {
     Q_OBJECT
 public:
     // Shows `settings`; on OK they hold what the user set (the caller saves and searches).
     // Cancel leaves them as they were.
-    CSearchSheet(SearchSettings& settings, QWidget* parent = nullptr);
+    SearchSheet(SearchSettings& settings, QWidget* parent = nullptr);
 
     void accept() override;
 

@@ -1,17 +1,17 @@
 #include "engine/SearchDriver.h"
 
-#include "engine/CacheTraffic.h"
-#include "engine/ChecksumCache.h"
-#include "engine/Descriptors.h"
-#include "engine/DiskReaders.h"
-#include "engine/DisplayPath.h"
-#include "engine/KnownContents.h"
-#include "engine/DuplicateStages.h"
+#include "engine/cache/CacheTraffic.h"
+#include "engine/cache/ChecksumCache.h"
+#include "engine/system/Descriptors.h"
+#include "engine/system/DiskReaders.h"
+#include "base/DisplayPath.h"
+#include "engine/stages/KnownContents.h"
+#include "engine/stages/DuplicateStages.h"
 #include "engine/Progress.h"
-#include "engine/ReadMeter.h"
-#include "engine/ReadPulse.h"
-#include "engine/Texts.h"
-#include "engine/WorkerPool.h"
+#include "engine/stages/ReadMeter.h"
+#include "engine/stages/ReadPulse.h"
+#include "engine/text/Texts.h"
+#include "engine/system/WorkerPool.h"
 
 #include <algorithm>
 #include <ctime>

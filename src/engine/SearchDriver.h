@@ -2,9 +2,9 @@
 // One duplicate search from path list to groups: the walk, then the stages of DuplicateStages.h,
 // in batches of buckets so that a cancelled search still keeps every complete group found.
 
-#include "engine/FileFilter.h"
-#include "engine/FileRecord.h"
-#include "engine/FileWalker.h"
+#include "engine/walk/FileFilter.h"
+#include "engine/records/FileRecord.h"
+#include "engine/walk/FileWalker.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration one search runs with, and its place in the user's profile.
 
-#include "engine/FileFilter.h"
+#include "engine/walk/FileFilter.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "masks/MaskList.h"
 
-#include "engine/PathText.h"
+#include "base/PathText.h"
 
 #include <algorithm>
 

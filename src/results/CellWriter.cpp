@@ -1,6 +1,6 @@
 #include "results/CellWriter.h"
 
-#include "engine/DisplayPath.h"
+#include "base/DisplayPath.h"
 
 #include <charconv>
 #include <cstring>

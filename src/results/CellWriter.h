@@ -3,7 +3,7 @@
 // text are said here once: the list, Copy, Find, the printout, the CSV export, gemmary-cli's CSV
 // and the estimate of a column's width all ask it. Cells are UTF-8 bytes.
 
-#include "engine/FileRecord.h"
+#include "engine/records/FileRecord.h"
 #include "results/Columns.h"
 #include "results/DateTexts.h"
 #include "results/GroupRole.h"

@@ -1,6 +1,6 @@
 #include "results/DateTexts.h"
 
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QDate>
 #include <QTime>

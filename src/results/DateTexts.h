@@ -3,7 +3,7 @@
 // per second of the day, so that a million rows cost a million look-ups, not a million formattings.
 // Gives exactly what DateText gives.
 
-#include "engine/FileTypes.h"
+#include "engine/records/FileTypes.h"
 
 #include <QByteArray>
 #include <QHash>

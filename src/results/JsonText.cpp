@@ -1,6 +1,6 @@
 #include "results/JsonText.h"
 
-#include "engine/PathText.h"
+#include "base/PathText.h"
 
 namespace gemmary {
 

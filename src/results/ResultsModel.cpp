@@ -1,6 +1,6 @@
 #include "results/ResultsModel.h"
 
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 namespace gemmary {
 

@@ -3,7 +3,7 @@
 // keeps the cells (the row texts of many rows are made by CellWriter). Cells are UTF-8 bytes; the
 // path cell holds the path's own bytes.
 
-#include "engine/FileRecord.h"
+#include "engine/records/FileRecord.h"
 #include "results/CellWriter.h"
 
 #include <QByteArray>

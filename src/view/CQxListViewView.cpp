@@ -1,6 +1,6 @@
 #include "view/CQxListViewView.h"
 
-#include "dialogs/DesktopHooks.h"
+#include "desktop/DesktopHooks.h"
 #include "results/RowSelectionModel.h"
 #include "view/ListFind.h"
 #include "view/ListRowDelegate.h"

@@ -1,6 +1,6 @@
 #include "view/ListFind.h"
 
-#include "dialogs/DesktopHooks.h"
+#include "desktop/DesktopHooks.h"
 #include "dialogs/FindDialog.h"
 #include "view/CQxListViewView.h"
 
@@ -14,8 +14,8 @@ ListFind::ListFind(CQxListViewView* list) : QObject(list), list_(list) {}
 void ListFind::OpenDialog()
 {
     if (!dialog_) {
-        dialog_ = new CFindDialog(options_, list_->window());
-        connect(dialog_, &CFindDialog::findNext, this, [this](const FindOptions& options) {
+        dialog_ = new FindDialog(options_, list_->window());
+        connect(dialog_, &FindDialog::findNext, this, [this](const FindOptions& options) {
             options_ = options;
             Search(options_);
         });

@@ -25,12 +25,12 @@ public:
     bool Search(const FindOptions& options);
 
     const FindOptions& options() const { return options_; }
-    CFindDialog* dialog() const { return dialog_; }
+    FindDialog* dialog() const { return dialog_; }
 
 private:
     CQxListViewView* list_;
     FindOptions options_;
-    QPointer<CFindDialog> dialog_;
+    QPointer<FindDialog> dialog_;
 };
 
 } // namespace gemmary

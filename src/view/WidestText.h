@@ -3,7 +3,7 @@
 // never below its real width (a per-byte advance table), and only the texts whose estimate could
 // still beat the widest measured so far are measured exactly.
 
-#include "engine/DisplayPath.h"
+#include "base/DisplayPath.h"
 
 #include <QFont>
 #include <QFontMetrics>

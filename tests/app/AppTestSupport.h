@@ -5,7 +5,7 @@
 #include "app/CGemmaryView.h"
 #include "app/CMainFrame.h"
 #include "app/SearchCommand.h"
-#include "engine/MountTable.h"
+#include "engine/system/MountTable.h"
 #include "engine/Progress.h"
 
 #include <QEventLoop>

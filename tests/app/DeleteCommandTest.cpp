@@ -4,7 +4,7 @@
 #include "app/CommandTable.h"
 #include "app/ResultCommands.h"
 #include "dialogs/ProgressDlg.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 #include "support/ScriptedPrompts.h"
 #include "support/TempTree.h"
 #include "support/TrashHome.h"

@@ -26,13 +26,13 @@ TEST(HelpCommands, F1ShowsTheContentsAndSearchGoesToTheSearchBox)
     frame.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
-    auto* help = frame.findChild<CHelpWindow*>();
+    auto* help = frame.findChild<HelpWindow*>();
     ASSERT_NE(help, nullptr);
     EXPECT_EQ(help->currentPage(), "index.html");
     EXPECT_TRUE(help->isVisible());
 
     frame.action(CommandId::HelpSearch)->trigger();
-    EXPECT_EQ(frame.findChildren<CHelpWindow*>().size(), 1); // the same window again
+    EXPECT_EQ(frame.findChildren<HelpWindow*>().size(), 1); // the same window again
     EXPECT_EQ(help->focusWidget(), help->searchBox());
     help->close();
 }
@@ -43,7 +43,7 @@ TEST(HelpCommands, AboutShowsTheAboutBox)
     CMainFrame frame;
     QString title;
     QTimer::singleShot(0, &frame, [&] {
-        if (auto* about = qobject_cast<CAboutDialog*>(QApplication::activeModalWidget())) {
+        if (auto* about = qobject_cast<AboutDialog*>(QApplication::activeModalWidget())) {
             title = about->windowTitle();
             about->accept();
         }

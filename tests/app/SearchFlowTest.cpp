@@ -73,11 +73,11 @@ protected:
 };
 
 // Answers the sheet the way a user would, once it is up.
-void AnswerSheet(QObject* context, std::function<void(CSearchSheet&)> answer)
+void AnswerSheet(QObject* context, std::function<void(SearchSheet&)> answer)
 {
     auto* timer = new QTimer(context);
     QObject::connect(timer, &QTimer::timeout, context, [timer, answer = std::move(answer)] {
-        auto* sheet = qobject_cast<CSearchSheet*>(QApplication::activeModalWidget());
+        auto* sheet = qobject_cast<SearchSheet*>(QApplication::activeModalWidget());
         if (sheet == nullptr || !sheet->isVisible())
             return;
         timer->stop();
@@ -107,7 +107,7 @@ TEST_F(SearchFlowTest, FileSearchFillsTheListFromARealTree)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     ScriptedPrompts prompts;
     prompts.folders = {Text(tree.path("two"))};
-    AnswerSheet(&frame, [&](CSearchSheet& sheet) {
+    AnswerSheet(&frame, [&](SearchSheet& sheet) {
         EXPECT_EQ(sheet.pathsPage()->rows(), QStringList{saved.drives});
         sheet.findChild<QPushButton*>(QStringLiteral("add"))->click();
         sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.bin"));
@@ -318,7 +318,7 @@ TEST_F(SearchFlowTest, MasksAndFiltersSetInTheWindowNarrowTheSearch)
     frame.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
     QString testAnswer;
-    AnswerSheet(&frame, [&](CSearchSheet& sheet) {
+    AnswerSheet(&frame, [&](SearchSheet& sheet) {
         // "...": one exclude row composed in the include/exclude dialog.
         auto* timer = new QTimer(&sheet);
         QObject::connect(timer, &QTimer::timeout, &sheet, [&, timer] {

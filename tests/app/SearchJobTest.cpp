@@ -1,8 +1,8 @@
 #include "app/SearchJob.h"
 
 #include "dialogs/ProgressDlg.h"
-#include "engine/ChecksumCache.h"
-#include "engine/Texts.h"
+#include "engine/cache/ChecksumCache.h"
+#include "engine/text/Texts.h"
 #include "support/TempTree.h"
 
 #include <QDir>

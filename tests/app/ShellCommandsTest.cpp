@@ -130,7 +130,7 @@ TEST_F(ShellCommandsTest, ExploreAndPropertiesAskTheFileManager)
     EXPECT_EQ(fileManager.calls, (QStringList{"ShowItems " + UrlOf(2).toString(),
                                               "ShowItemProperties " + UrlOf(2).toString()}));
     EXPECT_TRUE(desktop.opened.empty());
-    EXPECT_EQ(frame.findChild<CPropertiesDialog*>(), nullptr);
+    EXPECT_EQ(frame.findChild<PropertiesDialog*>(), nullptr);
 }
 
 TEST_F(ShellCommandsTest, WithoutAFileManagerExploreOpensTheFolderAndPropertiesShowOurDialog)
@@ -141,7 +141,7 @@ TEST_F(ShellCommandsTest, WithoutAFileManagerExploreOpensTheFolderAndPropertiesS
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QFile::decodeName(tree.path("c"))));
 
     ASSERT_TRUE(RunAndSettle(CommandId::Properties));
-    auto* dialog = frame.findChild<CPropertiesDialog*>();
+    auto* dialog = frame.findChild<PropertiesDialog*>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->Value("Path"), UrlOf(2).toLocalFile());
     EXPECT_EQ(dialog->Value("Size"), "4 bytes (4 bytes)");
@@ -218,7 +218,7 @@ TEST_F(ShellCommandsOnBytesTest, OurPropertiesShowTheEscapedNameAsPlainText)
     ::chmod(tree.path("M\xef\xbf\xbdnchen/twin.txt").constData(), 0600);
     FocusOn(file);
     ASSERT_TRUE(RunAndSettle(CommandId::Properties));
-    auto* dialog = frame.findChild<CPropertiesDialog*>();
+    auto* dialog = frame.findChild<PropertiesDialog*>();
     ASSERT_NE(dialog, nullptr);
     const QString shown = QFile::decodeName(tree.root()) + "M\\xFCnchen/<b>bold.txt";
     EXPECT_EQ(dialog->Value("Path"), shown);

@@ -8,7 +8,7 @@ namespace {
 
 TEST(UnreadableFilesDialogTest, ListsOnePathALineWithHostileNamesEscaped)
 {
-    const CUnreadableFilesDialog dialog({"/x/new\nline", "/x/bad\xff", "/x/invoice\xe2\x80\xae" "fdp.exe"}, 4);
+    const UnreadableFilesDialog dialog({"/x/new\nline", "/x/bad\xff", "/x/invoice\xe2\x80\xae" "fdp.exe"}, 4);
     const auto* list = dialog.findChild<QPlainTextEdit*>();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->toPlainText(), QStringLiteral("/x/new\\nline\n/x/bad\\xFF\n/x/invoice\\u202Efdp.exe\n"

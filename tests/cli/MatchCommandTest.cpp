@@ -1,4 +1,4 @@
-#include "engine/MaskRowEditor.h"
+#include "forms/MaskRowEditor.h"
 
 #include <QProcess>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "cli/SearchOptions.h"
 
-#include "engine/MountTable.h"
+#include "engine/system/MountTable.h"
 
 #include <gtest/gtest.h>
 

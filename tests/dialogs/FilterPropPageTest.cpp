@@ -77,7 +77,7 @@ TEST_F(FilterPropPageTest, ShowsTodayOnceAndTheBoundsOfTheSettings)
 
 TEST_F(FilterPropPageTest, AttributeBoxesCycleAndMapToThePattern)
 {
-    CAttributeBox* hidden = page_.attributeBox(A::Hidden);
+    AttributeBox* hidden = page_.attributeBox(A::Hidden);
     EXPECT_EQ(hidden->checkState(), Qt::PartiallyChecked); // the default ignores every attribute
     QTest::mouseClick(hidden, Qt::LeftButton);
     EXPECT_EQ(hidden->checkState(), Qt::Unchecked);

@@ -19,9 +19,9 @@ namespace {
 
 TEST(HelpWindow, EveryManualPageLinksOnlyToPagesThatExist)
 {
-    const QString folder = CHelpWindow::ManualFolder();
+    const QString folder = HelpWindow::ManualFolder();
     ASSERT_FALSE(folder.isEmpty());
-    CHelpWindow help(folder);
+    HelpWindow help(folder);
     for (const char* page : {"index.html", "searching.html", "masks.html", "filters.html", "results.html",
                              "command-line.html"}) {
         help.OpenPage(QString::fromLatin1(page));
@@ -37,7 +37,7 @@ TEST(HelpWindow, EveryManualPageLinksOnlyToPagesThatExist)
 
 TEST(HelpWindow, SearchListsThePagesHoldingEveryWord)
 {
-    CHelpWindow help(CHelpWindow::ManualFolder());
+    HelpWindow help(HelpWindow::ManualFolder());
     help.Search(QStringLiteral("podcasts mask"));
     ASSERT_EQ(help.hits()->count(), 1);
     EXPECT_EQ(help.hits()->item(0)->text(), "Masks");
@@ -50,19 +50,19 @@ TEST(HelpWindow, TheSheetsHelpOpensThePageOfItsTab)
 {
     test::ScriptedPrompts prompts;
     SearchSettings settings;
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     auto* buttons = sheet.findChild<QDialogButtonBox*>();
     QPushButton* help = buttons->button(QDialogButtonBox::Help);
     ASSERT_TRUE(help->isEnabled());
     help->click();
-    auto* window = sheet.findChild<CHelpWindow*>();
+    auto* window = sheet.findChild<HelpWindow*>();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->currentPage(), "searching.html");
     EXPECT_TRUE(window->isVisible());
     sheet.findChild<QTabWidget*>()->setCurrentIndex(1);
     help->click();
-    EXPECT_EQ(sheet.findChild<CHelpWindow*>()->currentPage(), "filters.html");
+    EXPECT_EQ(sheet.findChild<HelpWindow*>()->currentPage(), "filters.html");
     EXPECT_TRUE(prompts.questions.empty());
 }
 
@@ -78,7 +78,7 @@ TEST(HelpWindow, TheMaskEditorsHelpOpensTheMasksPage)
     ASSERT_NE(help, nullptr);
     ASSERT_TRUE(help->isEnabled());
     help->click();
-    auto* window = dialog.findChild<CHelpWindow*>();
+    auto* window = dialog.findChild<HelpWindow*>();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->currentPage(), "masks.html");
     EXPECT_TRUE(window->isVisible());

@@ -1,7 +1,7 @@
 #include "dialogs/AboutDialog.h"
 #include "dialogs/LinkControl.h"
 
-#include "engine/SystemInfo.h"
+#include "forms/SystemInfo.h"
 #include "support/ScriptedDesktop.h"
 #include "support/ScriptedPrompts.h"
 
@@ -52,7 +52,7 @@ protected:
     QByteArray oldConfig_;
     ScriptedPrompts prompts;
     test::ScriptedDesktop desktop;
-    CLinkControl link;
+    LinkControl link;
 };
 
 TEST_F(LinkControlTest, ColoursFollowHoverAndAnOpenLinkIsVisitedOnceTheMouseLeaves)
@@ -64,7 +64,7 @@ TEST_F(LinkControlTest, ColoursFollowHoverAndAnOpenLinkIsVisitedOnceTheMouseLeav
     QCoreApplication::processEvents(); // the click opens after it has been handled
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.opened[0], QUrl("https://example.org/about"));
-    EXPECT_EQ(link.state(), CLinkControl::Hover);
+    EXPECT_EQ(link.state(), LinkControl::Hover);
     Leave();
     EXPECT_EQ(link.TextColor(), QColor(85, 26, 139));
 }
@@ -73,7 +73,7 @@ TEST_F(LinkControlTest, AnOpenThatFailsChangesNothing)
 {
     desktop.openSucceeds = false;
     link.Open();
-    EXPECT_EQ(link.state(), CLinkControl::Normal);
+    EXPECT_EQ(link.state(), LinkControl::Normal);
 }
 
 TEST_F(LinkControlTest, TheMenuCopiesAndSavesShortcutsAndOpensBesideTheControlFromTheKeyboard)
@@ -111,15 +111,15 @@ TEST_F(LinkControlTest, TheMenuCopiesAndSavesShortcutsAndOpensBesideTheControlFr
 
 TEST(AboutDialog, ShowsNameVersionMemoryDiskSpaceAndTheTwoLinks)
 {
-    CAboutDialog about;
+    AboutDialog about;
     EXPECT_EQ(about.windowTitle(), "About Gemmary");
     EXPECT_TRUE(about.caption().contains(QStringLiteral("Version " GEMMARY_VERSION)));
     EXPECT_EQ(about.memoryText(), QStringLiteral("%1 KB").arg(PhysicalMemoryBytes() / 1024));
     EXPECT_GT(PhysicalMemoryBytes(), 0u);
     EXPECT_FALSE(about.diskSpaceText().isEmpty());
-    EXPECT_EQ(about.webLink()->target(), QString::fromLatin1(CAboutDialog::kWebSite));
-    EXPECT_TRUE(about.webLink()->text().endsWith(QString::fromLatin1(CAboutDialog::kWebSite)));
-    EXPECT_EQ(about.mailLink()->target(), "mailto:" + QString::fromLatin1(CAboutDialog::kMailAddress));
+    EXPECT_EQ(about.webLink()->target(), QString::fromLatin1(AboutDialog::kWebSite));
+    EXPECT_TRUE(about.webLink()->text().endsWith(QString::fromLatin1(AboutDialog::kWebSite)));
+    EXPECT_EQ(about.mailLink()->target(), "mailto:" + QString::fromLatin1(AboutDialog::kMailAddress));
     about.show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&about));
     EXPECT_GE(about.webLink()->width(), about.webLink()->fontMetrics().horizontalAdvance(about.webLink()->text()));

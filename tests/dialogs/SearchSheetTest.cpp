@@ -31,7 +31,7 @@ SearchSettings Saved()
 TEST(SearchSheetTest, OpensOnThePathsPageWithTheSettings)
 {
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Search for Duplicate Files"));
     EXPECT_EQ(sheet.pathsPage()->rows(), (QStringList{"/a/", "", "/b/"}));
@@ -46,7 +46,7 @@ TEST(SearchSheetTest, OkStoresThePageAndCancelChangesNothing)
     prompts.answers = {QMessageBox::Yes, QMessageBox::Yes};
     {
         SearchSettings settings = Saved();
-        CSearchSheet sheet(settings);
+        SearchSheet sheet(settings);
         sheet.show();
         sheet.pathsPage()->OnDelete();
         sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.png"));
@@ -55,7 +55,7 @@ TEST(SearchSheetTest, OkStoresThePageAndCancelChangesNothing)
         EXPECT_EQ(settings, Saved());
     }
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     sheet.pathsPage()->OnDelete();
     sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.png"));
@@ -72,7 +72,7 @@ TEST(SearchSheetTest, EnterIsOkAndEscapeIsCancel)
 {
     for (const char* focus : {"pathList", "fileMask"}) {
         SearchSettings settings = Saved();
-        CSearchSheet sheet(settings);
+        SearchSheet sheet(settings);
         sheet.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
         QWidget* target = sheet.findChild<QWidget*>(QString::fromLatin1(focus));
@@ -82,7 +82,7 @@ TEST(SearchSheetTest, EnterIsOkAndEscapeIsCancel)
         EXPECT_FALSE(sheet.isVisible()) << focus;
     }
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
     QTest::keyClick(sheet.pathsPage()->list(), Qt::Key_Escape);
@@ -93,7 +93,7 @@ TEST(SearchSheetTest, OpensWithTheListFocusedAndMnemonicsReachTheButtonsAndTheMa
 {
     test::ScriptedPrompts prompts;
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
@@ -110,7 +110,7 @@ TEST(SearchSheetTest, OpensWithTheListFocusedAndMnemonicsReachTheButtonsAndTheMa
 TEST(SearchSheetTest, ExecAnsweredByTheUser)
 {
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     QTimer::singleShot(0, &sheet, [&] {
         sheet.findChild<QLineEdit*>(QStringLiteral("fileMask"))->setText(QStringLiteral("*.txt"));
         sheet.buttons()->button(QDialogButtonBox::Ok)->click();
@@ -122,7 +122,7 @@ TEST(SearchSheetTest, ExecAnsweredByTheUser)
 TEST(SearchSheetTest, FilterIsTheSecondPageAndOkStoresIt)
 {
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     ASSERT_EQ(sheet.tabs()->count(), 2);
     EXPECT_EQ(sheet.tabs()->tabText(1), QStringLiteral("Filter"));
@@ -144,7 +144,7 @@ TEST(SearchSheetTest, OkStoresTheChecksumCacheBoxAndCancelKeepsIt)
 {
     for (const bool ok : {true, false}) {
         SearchSettings settings = Saved();
-        CSearchSheet sheet(settings);
+        SearchSheet sheet(settings);
         sheet.show();
         sheet.tabs()->setCurrentIndex(1);
         ASSERT_TRUE(sheet.filterPage()->cacheBox()->isChecked());
@@ -159,7 +159,7 @@ TEST(SearchSheetTest, RefusedFilterValueKeepsTheSheetOnThePage)
 {
     test::ScriptedPrompts prompts;
     SearchSettings settings = Saved();
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
@@ -203,7 +203,7 @@ TEST(SearchSheetTest, UnopenedFilterPageChangesNothing)
     settings.filter.maxSizeFilter.bytes = 1099511627777LL; // no box text reads as this count
     settings.filter.skipFilesMask = 0x0108;
     const SearchSettings before = settings;
-    CSearchSheet sheet(settings);
+    SearchSheet sheet(settings);
     sheet.show();
     sheet.buttons()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);

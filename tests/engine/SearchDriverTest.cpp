@@ -1,10 +1,10 @@
 #include "engine/SearchDriver.h"
 
-#include "engine/DuplicateStages.h"
-#include "engine/MountTable.h"
-#include "engine/PathText.h"
+#include "engine/stages/DuplicateStages.h"
+#include "engine/system/MountTable.h"
+#include "base/PathText.h"
 #include "engine/Progress.h"
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 #include "support/RecordingProgress.h"
 #include "support/TempTree.h"
 

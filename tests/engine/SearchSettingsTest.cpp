@@ -1,7 +1,7 @@
 #include "engine/SearchSettings.h"
 
-#include "engine/MountTable.h"
-#include "engine/PathText.h"
+#include "engine/system/MountTable.h"
+#include "base/PathText.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "masks/FileMask.h"
 
-#include "engine/PathText.h"
+#include "base/PathText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "masks/WildcardPattern.h"
 
-#include "engine/PathText.h"
+#include "base/PathText.h"
 #include "masks/PlainWildcardSearch.h"
 
 #include <gtest/gtest.h>

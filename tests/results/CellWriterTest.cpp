@@ -1,8 +1,8 @@
 #include "results/CellWriter.h"
 
 #include "ResultFixtures.h"
-#include "engine/DisplayPath.h"
-#include "engine/Texts.h"
+#include "base/DisplayPath.h"
+#include "engine/text/Texts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "results/GroupRole.h"
 #include "results/RowText.h"
 
-#include "engine/Texts.h"
+#include "engine/text/Texts.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -2,7 +2,7 @@
 // Stands in for the desktop in a test: keeps the clipboard text, counts beeps, records the URLs
 // the program asked to open and answers with `openSucceeds`. Installed for its lifetime.
 
-#include "dialogs/DesktopHooks.h"
+#include "desktop/DesktopHooks.h"
 #include "results/ClipboardText.h"
 
 #include <QMimeData>

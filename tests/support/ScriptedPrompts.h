@@ -2,7 +2,7 @@
 // Answers the program's standard dialogs in a test: queued answers in, the questions asked out.
 // Installed for its lifetime.
 
-#include "dialogs/UserPrompts.h"
+#include "desktop/UserPrompts.h"
 
 #include <QStringList>
 

@@ -40,10 +40,10 @@ protected:
                 rows << row;
         return rows;
     }
-    CFindDialog* OpenWith(const QString& text)
+    FindDialog* OpenWith(const QString& text)
     {
         QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
-        CFindDialog* dialog = list.finder().dialog();
+        FindDialog* dialog = list.finder().dialog();
         if (dialog)
             dialog->textBox()->setText(text);
         return dialog;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(ListFindTest, FindNextSelectsAndScrollsToTheRowFoundAndBeepsAtTheEnd)
 {
-    CFindDialog* dialog = OpenWith(QStringLiteral("g39/FILE1"));
+    FindDialog* dialog = OpenWith(QStringLiteral("g39/FILE1"));
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isVisible());
     QTest::mouseClick(dialog->findNextButton(), Qt::LeftButton);
@@ -88,7 +88,7 @@ TEST_F(ListFindTest, TheFirstFindStartsAtTheFirstRow)
     list.setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(list.hasFocus());
     EXPECT_FALSE(list.currentIndex().isValid());
-    CFindDialog* dialog = OpenWith(QStringLiteral("g0/file0"));
+    FindDialog* dialog = OpenWith(QStringLiteral("g0/file0"));
     ASSERT_NE(dialog, nullptr);
     dialog->findNextButton()->click();
     EXPECT_EQ(SelectedRows(), QList<int>{0});
@@ -101,7 +101,7 @@ TEST_F(ListFindTest, TheFirstFindStartsAtTheFirstRow)
 TEST_F(ListFindTest, F3RepeatsTheLastSearchAndOpensTheDialogBeforeAny)
 {
     QTest::keyClick(&list, Qt::Key_F3);
-    CFindDialog* dialog = list.finder().dialog();
+    FindDialog* dialog = list.finder().dialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_FALSE(dialog->findNextButton()->isEnabled()); // nothing to look for yet
     dialog->textBox()->setText(QStringLiteral("file2"));
@@ -114,7 +114,7 @@ TEST_F(ListFindTest, F3RepeatsTheLastSearchAndOpensTheDialogBeforeAny)
     EXPECT_EQ(list.finder().dialog(), nullptr); // closed and forgotten
 
     // A second Ctrl+F brings back one dialog with the last text and options.
-    CFindDialog* again = OpenWith(QStringLiteral("file2"));
+    FindDialog* again = OpenWith(QStringLiteral("file2"));
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->wholeWordBox()->isChecked());
     QTest::keyClick(&list, Qt::Key_F, Qt::ControlModifier);
@@ -125,7 +125,7 @@ TEST_F(ListFindTest, F3RepeatsTheLastSearchAndOpensTheDialogBeforeAny)
 TEST_F(ListFindTest, CtrlAddsTheRowFoundToTheSelection)
 {
     list.selectionModel()->clearCurrentIndex(); // no focus: the search begins at row 0
-    CFindDialog* dialog = OpenWith(QStringLiteral("file0"));
+    FindDialog* dialog = OpenWith(QStringLiteral("file0"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findNextButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->findNextButton(), Qt::LeftButton, Qt::ControlModifier);
