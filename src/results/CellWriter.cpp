@@ -95,7 +95,10 @@ void AppendCells(QByteArray& out, std::span<const CellPieces> cells, QByteArrayV
     out.resize(at + (to - start));
 }
 
-CellWriter::CellWriter(const QLocale& locale, RowTextForm form) : dates_(locale), form_(form) {}
+CellWriter::CellWriter(const QLocale& locale, RowTextForm form, KeepTimes keepTimes)
+    : dates_(locale, keepTimes), form_(form)
+{
+}
 
 inline CellPieces CellWriter::PathCell(const FileRecord& record)
 {

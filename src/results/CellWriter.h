@@ -60,7 +60,7 @@ void AppendCells(QByteArray& out, std::span<const CellPieces> cells, QByteArrayV
 class CellWriter {
 public:
     // `locale` makes the Date cells.
-    CellWriter(const QLocale& locale, RowTextForm form);
+    CellWriter(const QLocale& locale, RowTextForm form, KeepTimes keepTimes = KeepTimes::Yes);
 
     const QLocale& locale() const { return dates_.locale(); }
     const RowTextForm& form() const { return form_; }

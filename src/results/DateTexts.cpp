@@ -7,9 +7,9 @@
 
 namespace gemmary {
 
-DateTexts::DateTexts(const QLocale& locale)
+DateTexts::DateTexts(const QLocale& locale, KeepTimes keepTimes)
     : locale_(locale), datePicture_(locale.dateFormat(QLocale::ShortFormat)),
-      timePicture_(TimeWithSecondsPicture(locale))
+      timePicture_(TimeWithSecondsPicture(locale)), keepTimes_(keepTimes == KeepTimes::Yes)
 {
 }
 
@@ -36,9 +36,11 @@ std::pair<QByteArrayView, QByteArrayView> DateTexts::Parts(FileTime local)
     auto dayText = days_.find(day);
     if (dayText == days_.end())
         dayText = days_.insert(day, locale_.toString(QDate::fromJulianDay(julianDayOf1601 + day), datePicture_).toUtf8());
-    if (times_.empty())
+    if (!keepTimes_)
+        time_.clear();
+    else if (times_.empty())
         times_.resize(std::size_t(secondsPerDay));
-    QByteArray& timeText = times_[std::size_t(second)];
+    QByteArray& timeText = keepTimes_ ? times_[std::size_t(second)] : time_;
     if (timeText.isNull())
         timeText = locale_.toString(QTime(0, 0).addSecs(second), timePicture_).toUtf8();
     // Never null, so that an empty text still tells a date from none.

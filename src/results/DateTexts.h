@@ -15,16 +15,20 @@
 
 namespace gemmary {
 
+// Whether the texts of the seconds of the day are kept (2 MB once the first is made): worth it for
+// a pass over many rows, not for a list that makes the cells of the rows it shows.
+enum class KeepTimes : bool { No, Yes };
+
 class DateTexts {
 public:
-    explicit DateTexts(const QLocale& locale);
+    explicit DateTexts(const QLocale& locale, KeepTimes keepTimes = KeepTimes::Yes);
 
     const QLocale& locale() const { return locale_; }
 
     // The UTF-8 text of DateText(local, locale).
     void Append(FileTime local, QByteArray& out);
     // The same text in its two parts, joined by a space; null views for a time without a date.
-    // The views stay valid as long as this object.
+    // The views stay valid as long as this object; without kept times, the time's until the next call.
     std::pair<QByteArrayView, QByteArrayView> Parts(FileTime local);
 
 private:
@@ -33,6 +37,8 @@ private:
     QString timePicture_;
     QHash<qint64, QByteArray> days_;
     std::vector<QByteArray> times_; // by second of the day, made when first needed
+    bool keepTimes_;
+    QByteArray time_; // the last time made, when they are not kept
 };
 
 } // namespace gemmary

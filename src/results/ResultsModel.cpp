@@ -4,7 +4,7 @@
 
 namespace gemmary {
 
-ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), cells_(QLocale::system(), kShownRows) {}
+ResultsModel::ResultsModel(QObject* parent) : QAbstractTableModel(parent), cells_(QLocale::system(), kShownRows, KeepTimes::No) {}
 
 void ResultsModel::SetResult(SearchResult result)
 {
@@ -46,7 +46,7 @@ void ResultsModel::RemoveRows(const RowRemoval& plan)
 
 void ResultsModel::SetLocale(const QLocale& locale)
 {
-    cells_ = CellWriter(locale, kShownRows);
+    cells_ = CellWriter(locale, kShownRows, KeepTimes::No);
     const int date = ColumnNumber(Column::Date);
     if (!rows_.isEmpty())
         Q_EMIT dataChanged(index(0, date), index(rows_.count() - 1, date), {Qt::DisplayRole});

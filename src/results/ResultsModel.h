@@ -39,7 +39,7 @@ public:
 
 private:
     ResultRows rows_;
-    mutable CellWriter cells_; // kShownRows in the Date column's locale
+    mutable CellWriter cells_; // kShownRows in the Date column's locale; it makes only the cells shown
 };
 
 } // namespace gemmary

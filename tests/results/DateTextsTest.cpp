@@ -18,11 +18,14 @@ TEST(DateTexts, GiveWhatDateTextGives)
         ticks.push_back(qint64(random.bounded(160000000000.0)) * FileTime::kTicksPerSecond / 10 + random.bounded(10000000));
     for (const QLocale& locale : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates),
                                   QLocale(QLocale::Japanese, QLocale::Japan)}) {
-        DateTexts dates(locale);
-        for (const qint64 t : ticks) {
-            QByteArray text;
-            dates.Append(FileTime{t}, text);
-            ASSERT_EQ(QString::fromUtf8(text), DateText(FileTime{t}, locale)) << t << " " << locale.name().toStdString();
+        for (const KeepTimes keep : {KeepTimes::Yes, KeepTimes::No}) {
+            DateTexts dates(locale, keep);
+            for (const qint64 t : ticks) {
+                QByteArray text;
+                dates.Append(FileTime{t}, text);
+                ASSERT_EQ(QString::fromUtf8(text), DateText(FileTime{t}, locale))
+                    << t << " " << locale.name().toStdString() << " " << int(keep);
+            }
         }
     }
 }
