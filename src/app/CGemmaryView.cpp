@@ -16,7 +16,7 @@ CGemmaryView::CGemmaryView(CGemmaryDoc& doc, QWidget* parent)
     : CQxListViewView(parent), doc_(doc), model_(doc.results())
 {
     setObjectName(QStringLiteral("results"));
-    setAccessibleName(QStringLiteral("Duplicate files"));
+    setAccessibleName(tr("Duplicate files"));
     setModel(&model_);
     setItemDelegate(new GroupGlyphDelegate(RoleNumber(ResultsRole::Group), this));
     const int glyph = GroupGlyphDelegate::GlyphSize(fontMetrics());

@@ -49,9 +49,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent), doc_(std::make_un
     commands_ = new CommandActions(this);
     commands_->BuildMenus(menuBar());
 
-    auto* toolbar = new QToolBar(QStringLiteral("Toolbar"), this);
+    auto* toolbar = new QToolBar(tr("Toolbar"), this);
     toolbar->setObjectName(QStringLiteral("toolbar"));
-    toolbar->setAccessibleName(QStringLiteral("Toolbar"));
+    toolbar->setAccessibleName(tr("Toolbar"));
     toolbar->setAllowedAreas(Qt::AllToolBarAreas);
     commands_->BuildToolbar(toolbar);
     addToolBar(Qt::TopToolBarArea, toolbar);
@@ -132,7 +132,7 @@ QAction* CMainFrame::action(int id) const { return commands_->action(id); }
 void CMainFrame::BuildStatusBar()
 {
     QStatusBar* bar = statusBar();
-    bar->setAccessibleName(QStringLiteral("Status bar"));
+    bar->setAccessibleName(tr("Status bar"));
     // Every prompt and summary is this label's text, with no accessible name of its own: a screen
     // reader hears the text as the label's name, and each change is announced.
     message_ = new QLabel(Strings::Text(Strings::kReady), bar);
@@ -153,7 +153,7 @@ void CMainFrame::BuildStatusBar()
     unreadable_->setAutoRaise(true);
     unreadable_->setIcon(QIcon::fromTheme(QStringLiteral("dialog-warning")));
     unreadable_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    unreadable_->setToolTip(QStringLiteral("Show which files could not be read"));
+    unreadable_->setToolTip(tr("Show which files could not be read"));
     unreadable_->setFocusPolicy(Qt::TabFocus);
     unreadable_->hide();
     connect(unreadable_, &QToolButton::clicked, this, [this] {
@@ -162,7 +162,7 @@ void CMainFrame::BuildStatusBar()
     });
     bar->addPermanentWidget(unreadable_);
 
-    const char* names[3] = {"Caps Lock", "Num Lock", "Scroll Lock"};
+    const char* names[3] = {QT_TR_NOOP("Caps Lock"), QT_TR_NOOP("Num Lock"), QT_TR_NOOP("Scroll Lock")};
     const int width = fontMetrics().horizontalAdvance(QStringLiteral("SCRL")) + 12;
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(bar);
@@ -170,7 +170,7 @@ void CMainFrame::BuildStatusBar()
         label->setFrameShadow(QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(width);
-        label->setAccessibleName(QString::fromLatin1(names[i]));
+        label->setAccessibleName(tr(names[i]));
         bar->addPermanentWidget(label);
         indicators_[i] = label;
     }
@@ -194,7 +194,7 @@ void CMainFrame::RefreshLockIndicators()
         const QString text = on[i] ? QString::fromLatin1(texts[i]) : QString();
         if (indicators_[i]->text() != text)
             indicators_[i]->setText(text);
-        indicators_[i]->setAccessibleDescription(!state ? QString() : on[i] ? QStringLiteral("on") : QStringLiteral("off"));
+        indicators_[i]->setAccessibleDescription(!state ? QString() : on[i] ? tr("on") : tr("off"));
     }
 }
 
@@ -283,9 +283,9 @@ void CMainFrame::closeEvent(QCloseEvent* event)
         const QString file = OpenUserProfile()->fileName();
         QString cause = ProfileWriteCause(file);
         if (cause.isEmpty())
-            cause = QStringLiteral("it could not be written");
-        const QString text = QStringLiteral("The settings could not be saved to \"%1\": %2. The paths, masks and "
-                                            "filters of this session will be lost.")
+            cause = tr("it could not be written");
+        const QString text = tr("The settings could not be saved to \"%1\": %2. The paths, masks and "
+                               "filters of this session will be lost.")
                                  .arg(file, cause);
         const auto answer = UserPrompts::instance().ask(this, QMessageBox::Warning, Strings::Text(Strings::kAppTitle),
                                                         text, QMessageBox::Retry | QMessageBox::Close,

@@ -15,7 +15,7 @@ namespace gemmary {
 namespace {
 
 // 2206, the question before deleting for good.
-const char kDeleteQuestion[] = "Are you sure you want to delete %d file(s)?";
+const char kDeleteQuestion[] = QT_TRANSLATE_NOOP("gemmary::DeleteCommand", "Are you sure you want to delete %d file(s)?");
 // How many failures the message names one by one.
 constexpr int kNamedFailures = 5;
 
@@ -39,15 +39,15 @@ void DeleteCommand::Run(DeleteMode mode)
     const QString title = Strings::Text(Strings::kAppTitle);
     // A mis-click must never take the last copy of a file.
     if (const int whole = WholeGroupsIn(rows, ranges); whole > 0) {
-        const QString text = QStringLiteral("%1 group(s) would lose every copy: all of their files are selected.\n\n"
-                                            "Delete them all the same?")
+        const QString text = tr("%1 group(s) would lose every copy: all of their files are selected.\n\n"
+                               "Delete them all the same?")
                                  .arg(whole);
         if (prompts.ask(view_, QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No,
                         QMessageBox::No) != QMessageBox::Yes)
             return;
     }
     if (mode == DeleteMode::Permanent &&
-        prompts.ask(view_, QMessageBox::Question, title, FillText(QString::fromLatin1(kDeleteQuestion), {qint32(n)}),
+        prompts.ask(view_, QMessageBox::Question, title, FillText(tr(kDeleteQuestion), {qint32(n)}),
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) != QMessageBox::Yes)
         return;
     // The rows are the job's until they are updated: the window stays open that long.
@@ -60,7 +60,7 @@ void DeleteCommand::Run(DeleteMode mode)
     const bool countBytes = options.compareContents;
     JobDialog look;
     look.title = title;
-    look.message = QStringLiteral("Deleting %1 file(s)...").arg(n);
+    look.message = tr("Deleting %1 file(s)...").arg(n);
     look.range = countBytes ? plan.byteCount() : n;
     look.showAfter = n >= progressFiles_ ? std::chrono::milliseconds(0) : std::chrono::milliseconds(500);
     look.objectName = QStringLiteral("deleteProgress");
@@ -121,17 +121,17 @@ void DeleteCommand::Report(const DeletionPlan& plan, const std::vector<DeleteRes
         return;
     QString text;
     if (cancelled)
-        text = QStringLiteral("Deleting was cancelled: %1 of %2 file(s) were deleted, %3 were not tried.")
+        text = tr("Deleting was cancelled: %1 of %2 file(s) were deleted, %3 were not tried.")
                    .arg(deleted)
                    .arg(results.size())
                    .arg(notTried);
     if (failed > 0) {
         if (!text.isEmpty())
             text += QStringLiteral("\n\n");
-        text += QStringLiteral("%1 file(s) could not be deleted and stay in the list:\n\n").arg(failed);
+        text += tr("%1 file(s) could not be deleted and stay in the list:\n\n").arg(failed);
         text += failures.join(u'\n');
         if (failed > kNamedFailures)
-            text += QStringLiteral("\n... and %1 more.").arg(failed - kNamedFailures);
+            text += tr("\n... and %1 more.").arg(failed - kNamedFailures);
     }
     UserPrompts::instance().ask(view_, failed > 0 ? QMessageBox::Warning : QMessageBox::Information,
                                 Strings::Text(Strings::kAppTitle), text, QMessageBox::Ok, QMessageBox::Ok);
