@@ -1,6 +1,7 @@
 #include "actions/FileDeletion.h"
 
 #include "actions/FolderDescriptors.h"
+#include "actions/PlanFixtures.h"
 
 #include "support/TempTree.h"
 #include "support/TrashHome.h"
@@ -20,43 +21,14 @@
 namespace gemmary {
 namespace {
 
+using test::AddGroup;
+using test::OneGroup;
+using test::TargetOf;
+using test::TargetsOf;
 using test::TempTree;
 using test::TrashHome;
 
-// The file as a search would have listed it now.
-DeleteTarget TargetOf(const QByteArray& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.constData(), &st), 0) << path.constData();
-    return {path, FileId{quint64(st.st_dev), quint64(st.st_ino)}, FileSize{st.st_size},
-            UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)),
-            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec), FileId{}};
-}
-
-std::vector<DeleteTarget> TargetsOf(std::initializer_list<QByteArray> paths)
-{
-    std::vector<DeleteTarget> targets;
-    for (const QByteArray& path : paths)
-        targets.push_back(TargetOf(path));
-    return targets;
-}
-
 bool Exists(const QByteArray& path) { return ::access(path.constData(), F_OK) == 0; }
-
-// Adds a group: `going` are its selected files, `staying` the others.
-void AddGroup(DeletionPlan& plan, std::vector<DeleteTarget> going, std::vector<DeleteTarget> staying)
-{
-    for (std::size_t i = 0; i < going.size(); ++i)
-        plan.rows.push_back(plan.fileCount());
-    plan.groups.push_back(DeletionGroup{std::move(going), std::move(staying)});
-}
-
-DeletionPlan OneGroup(std::vector<DeleteTarget> going, std::vector<DeleteTarget> staying)
-{
-    DeletionPlan plan;
-    AddGroup(plan, std::move(going), std::move(staying));
-    return plan;
-}
 
 std::vector<DeleteResult> Delete(const DeletionPlan& plan, DeleteMode mode, bool compare = true)
 {

@@ -1,34 +1,20 @@
 #include "actions/LastCopyGuard.h"
 
+#include "actions/PlanFixtures.h"
 #include "support/TempTree.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace gemmary {
 namespace {
 
+using test::AddGroup;
+using test::OneGroup;
+using test::TargetOf;
 using test::TempTree;
-
-DeleteTarget TargetOf(const QByteArray& path)
-{
-    struct stat st {};
-    EXPECT_EQ(::lstat(path.constData(), &st), 0) << path.constData();
-    return {path, FileId{quint64(st.st_dev), quint64(st.st_ino)}, FileSize{st.st_size},
-            UtcToLocal(FileTime::fromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec)),
-            FileTime::fromUnix(st.st_ctim.tv_sec, st.st_ctim.tv_nsec), FileId{}};
-}
-
-DeletionPlan OneGroup(std::vector<DeleteTarget> going, std::vector<DeleteTarget> staying)
-{
-    DeletionPlan plan;
-    for (std::size_t i = 0; i < going.size(); ++i)
-        plan.rows.push_back(int(i));
-    plan.groups.push_back(DeletionGroup{std::move(going), std::move(staying)});
-    return plan;
-}
 
 // Any action, not only a delete, is handed the file in its open folder once the checks pass, and is
 // never called for a file whose copies that stay are gone or whose contents differ.
@@ -42,9 +28,7 @@ TEST(LastCopyGuard, AnActionRunsOnlyOnFilesThatPassTheChecks)
     const QByteArray lostCopy = tree.file("lostCopy", "more");
 
     DeletionPlan plan = OneGroup({TargetOf(copy), TargetOf(other)}, {TargetOf(kept)});
-    const DeletionPlan lostGroup = OneGroup({TargetOf(lost)}, {TargetOf(lostCopy)});
-    plan.groups.push_back(lostGroup.groups[0]);
-    plan.rows.push_back(2);
+    AddGroup(plan, {TargetOf(lost)}, {TargetOf(lostCopy)});
     ASSERT_EQ(::unlink(lostCopy.constData()), 0);
 
     std::vector<QByteArray> actedOn;
