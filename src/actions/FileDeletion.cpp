@@ -1,8 +1,8 @@
 #include "actions/FileDeletion.h"
 
+#include "actions/Trash.h"
 #include "base/DisplayPath.h"
 #include "base/SystemError.h"
-#include "actions/Trash.h"
 
 #include <atomic>
 #include <cerrno>

@@ -3,8 +3,8 @@
 // swapped for a link while files are being removed is refused, never entered. What is then done to
 // a file is done through the folder's descriptor, by the file's name in it.
 
-#include "engine/records/FileTypes.h"
 #include "base/Posix.h"
+#include "engine/records/FileTypes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

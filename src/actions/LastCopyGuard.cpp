@@ -1,9 +1,9 @@
 #include "actions/LastCopyGuard.h"
 
+#include "actions/FolderDescriptors.h"
 #include "base/DisplayPath.h"
 #include "base/Posix.h"
 #include "base/SystemError.h"
-#include "actions/FolderDescriptors.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -7,8 +7,8 @@
 // named in one message. The window's JobGate is held until the rows are updated: no other job
 // starts meanwhile, and the window stays open.
 
-#include "app/BackgroundJob.h"
 #include "actions/FileDeletion.h"
+#include "app/BackgroundJob.h"
 
 #include <QObject>
 

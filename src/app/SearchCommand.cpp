@@ -2,10 +2,10 @@
 
 #include "app/CGemmaryDoc.h"
 #include "app/JobGate.h"
-#include "dialogs/SearchSheet.h"
 #include "desktop/UserPrompts.h"
-#include "engine/walk/PathListEntry.h"
+#include "dialogs/SearchSheet.h"
 #include "engine/text/Texts.h"
+#include "engine/walk/PathListEntry.h"
 
 namespace gemmary {
 

@@ -1,10 +1,10 @@
 #include "app/SearchJob.h"
 
+#include "base/PathText.h"
 #include "dialogs/ProgressDlg.h"
+#include "engine/QueuedProgress.h"
 #include "engine/cache/ChecksumCache.h"
 #include "engine/system/MountTable.h"
-#include "base/PathText.h"
-#include "engine/QueuedProgress.h"
 
 #include <QMutex>
 

@@ -1,8 +1,8 @@
 #include "app/ShellCommands.h"
 
+#include "base/DisplayPath.h"
 #include "desktop/DesktopHooks.h"
 #include "dialogs/PropertiesDialog.h"
-#include "base/DisplayPath.h"
 #include "results/ExploreFolder.h"
 #include "results/FileUrl.h"
 

@@ -2,17 +2,17 @@
 #include "cli/SearchOptions.h"
 #include "cli/TerminalProgress.h"
 
-#include "engine/cache/ChecksumCache.h"
-#include "engine/system/Descriptors.h"
-#include "engine/walk/FileWalker.h"
-#include "engine/system/MountTable.h"
 #include "base/PathText.h"
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
-#include "engine/text/Texts.h"
+#include "engine/cache/ChecksumCache.h"
+#include "engine/system/Descriptors.h"
+#include "engine/system/MountTable.h"
 #include "engine/system/WorkerPool.h"
-#include "results/JsonText.h"
+#include "engine/text/Texts.h"
+#include "engine/walk/FileWalker.h"
 #include "results/CellWriter.h"
+#include "results/JsonText.h"
 
 
 namespace gemmary::cli {

@@ -1,9 +1,9 @@
 #include "cli/SearchOptions.h"
 
-#include "engine/text/DateInput.h"
-#include "engine/system/MountTable.h"
 #include "base/PathText.h"
 #include "engine/SearchSettings.h"
+#include "engine/system/MountTable.h"
+#include "engine/text/DateInput.h"
 #include "engine/text/Texts.h"
 
 #include <QCommandLineParser>

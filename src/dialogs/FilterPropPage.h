@@ -1,8 +1,8 @@
 #pragma once
 // The "Filter" page of the search sheet: date, size and attribute bounds.
 
-#include "forms/FilterForm.h"
 #include "engine/SearchSettings.h"
+#include "forms/FilterForm.h"
 
 #include <QCheckBox>
 #include <QWidget>

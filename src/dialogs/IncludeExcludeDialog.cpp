@@ -1,7 +1,7 @@
 #include "dialogs/IncludeExcludeDialog.h"
 
-#include "dialogs/HelpWindow.h"
 #include "desktop/UserPrompts.h"
+#include "dialogs/HelpWindow.h"
 #include "engine/text/Texts.h"
 
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
 #include "dialogs/LinkControl.h"
 
-#include "dialogs/InternetShortcut.h"
 #include "desktop/DesktopHooks.h"
 #include "desktop/UserPrompts.h"
+#include "dialogs/InternetShortcut.h"
 #include "engine/text/Texts.h"
 
 #include <QContextMenuEvent>

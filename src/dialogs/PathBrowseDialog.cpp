@@ -1,9 +1,9 @@
 #include "dialogs/PathBrowseDialog.h"
 
-#include "desktop/UserPrompts.h"
-#include "engine/walk/PathListEntry.h"
 #include "base/PathText.h"
+#include "desktop/UserPrompts.h"
 #include "engine/text/Texts.h"
+#include "engine/walk/PathListEntry.h"
 
 #include <sys/stat.h>
 

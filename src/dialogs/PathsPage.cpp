@@ -1,11 +1,11 @@
 #include "dialogs/PathsPage.h"
 
+#include "desktop/UserPrompts.h"
 #include "dialogs/IncludeExcludeDialog.h"
 #include "dialogs/PathBrowseDialog.h"
-#include "desktop/UserPrompts.h"
-#include "forms/PathBrowse.h"
 #include "engine/SearchSettings.h"
 #include "engine/text/Texts.h"
+#include "forms/PathBrowse.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

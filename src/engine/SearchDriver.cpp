@@ -1,17 +1,17 @@
 #include "engine/SearchDriver.h"
 
+#include "base/DisplayPath.h"
+#include "engine/Progress.h"
 #include "engine/cache/CacheTraffic.h"
 #include "engine/cache/ChecksumCache.h"
-#include "engine/system/Descriptors.h"
-#include "engine/system/DiskReaders.h"
-#include "base/DisplayPath.h"
-#include "engine/stages/KnownContents.h"
 #include "engine/stages/DuplicateStages.h"
-#include "engine/Progress.h"
+#include "engine/stages/KnownContents.h"
 #include "engine/stages/ReadMeter.h"
 #include "engine/stages/ReadPulse.h"
-#include "engine/text/Texts.h"
+#include "engine/system/Descriptors.h"
+#include "engine/system/DiskReaders.h"
 #include "engine/system/WorkerPool.h"
+#include "engine/text/Texts.h"
 
 #include <algorithm>
 #include <ctime>

@@ -2,8 +2,8 @@
 // One duplicate search from path list to groups: the walk, then the stages of DuplicateStages.h,
 // in batches of buckets so that a cancelled search still keeps every complete group found.
 
-#include "engine/walk/FileFilter.h"
 #include "engine/records/FileRecord.h"
+#include "engine/walk/FileFilter.h"
 #include "engine/walk/FileWalker.h"
 
 #include <QByteArray>

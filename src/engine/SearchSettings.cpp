@@ -1,8 +1,8 @@
 #include "engine/SearchSettings.h"
 
-#include "engine/system/MountTable.h"
 #include "base/PathText.h"
 #include "base/SystemError.h"
+#include "engine/system/MountTable.h"
 
 #include <QFile>
 #include <QSettings>

@@ -1,8 +1,8 @@
 #include "forms/MaskRowEditor.h"
 
-#include "forms/MaskEntry.h"
 #include "base/PathText.h"
 #include "engine/SearchSettings.h"
+#include "forms/MaskEntry.h"
 
 #include <algorithm>
 

@@ -5,8 +5,8 @@
 #include "app/CGemmaryView.h"
 #include "app/CMainFrame.h"
 #include "app/SearchCommand.h"
-#include "engine/system/MountTable.h"
 #include "engine/Progress.h"
+#include "engine/system/MountTable.h"
 
 #include <QEventLoop>
 #include <QTemporaryDir>

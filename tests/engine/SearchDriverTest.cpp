@@ -1,9 +1,9 @@
 #include "engine/SearchDriver.h"
 
-#include "engine/stages/DuplicateStages.h"
-#include "engine/system/MountTable.h"
 #include "base/PathText.h"
 #include "engine/Progress.h"
+#include "engine/stages/DuplicateStages.h"
+#include "engine/system/MountTable.h"
 #include "engine/text/Texts.h"
 #include "support/RecordingProgress.h"
 #include "support/TempTree.h"

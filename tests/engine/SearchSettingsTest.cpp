@@ -1,7 +1,7 @@
 #include "engine/SearchSettings.h"
 
-#include "engine/system/MountTable.h"
 #include "base/PathText.h"
+#include "engine/system/MountTable.h"
 
 #include <QDir>
 #include <QFile>

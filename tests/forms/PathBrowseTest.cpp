@@ -1,5 +1,5 @@
-#include "forms/PathBrowse.h"
 #include "engine/SearchSettings.h"
+#include "forms/PathBrowse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "engine/records/FileRecord.h"
 
-#include "engine/system/Descriptors.h"
 #include "base/Posix.h"
 #include "engine/Progress.h"
 #include "engine/stages/ReadMeter.h"
+#include "engine/system/Descriptors.h"
 
 #include <QtNumeric>
 

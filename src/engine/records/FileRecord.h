@@ -2,10 +2,10 @@
 // One file that the walk kept: where it is, its attributes and times, its size and, once asked
 // for, the checksums of its contents.
 
+#include "base/Posix.h"
 #include "engine/records/ChunkedVector.h"
 #include "engine/records/FileTypes.h"
 #include "engine/records/FolderText.h"
-#include "base/Posix.h"
 #include "engine/walk/ListingEntry.h"
 
 #include <QByteArray>

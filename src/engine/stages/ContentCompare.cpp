@@ -1,7 +1,7 @@
 #include "engine/stages/ContentCompare.h"
 
-#include "engine/stages/KnownContents.h"
 #include "engine/Progress.h"
+#include "engine/stages/KnownContents.h"
 #include "engine/stages/ReadMeter.h"
 
 #include <fcntl.h>

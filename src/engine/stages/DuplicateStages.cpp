@@ -1,11 +1,11 @@
 #include "engine/stages/DuplicateStages.h"
 
+#include "engine/Progress.h"
 #include "engine/stages/ContentCompare.h"
+#include "engine/stages/KnownContents.h"
+#include "engine/stages/ReadMeter.h"
 #include "engine/system/Descriptors.h"
 #include "engine/system/DiskReaders.h"
-#include "engine/stages/KnownContents.h"
-#include "engine/Progress.h"
-#include "engine/stages/ReadMeter.h"
 #include "engine/system/WorkerPool.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "engine/walk/FileWalker.h"
 
+#include "engine/Progress.h"
 #include "engine/system/Descriptors.h"
 #include "engine/system/MountTable.h"
-#include "engine/walk/PathExpansion.h"
-#include "engine/Progress.h"
 #include "engine/system/WorkerPool.h"
+#include "engine/walk/PathExpansion.h"
 
 #include <algorithm>
 #include <sys/stat.h>

@@ -2,8 +2,8 @@
 // The walk: lists every folder below each path entry, depth first, and keeps the files that the
 // mask list accepts and the filter does not reject.
 
-#include "engine/walk/FileFilter.h"
 #include "engine/records/FileRecord.h"
+#include "engine/walk/FileFilter.h"
 #include "engine/walk/WalkProgress.h"
 #include "engine/walk/WalkSchedule.h"
 

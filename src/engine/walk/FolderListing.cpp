@@ -1,9 +1,9 @@
 #include "engine/walk/FolderListing.h"
 
-#include "engine/system/Descriptors.h"
-#include "engine/system/MountTable.h"
 #include "base/Posix.h"
 #include "engine/Progress.h"
+#include "engine/system/Descriptors.h"
+#include "engine/system/MountTable.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -3,8 +3,8 @@
 // keep already made into records, its subfolders. Any thread may list a folder; the walk takes
 // the listings in its own order, so the records come out the same whoever listed them.
 
-#include "engine/walk/FileFilter.h"
 #include "engine/records/FileRecord.h"
+#include "engine/walk/FileFilter.h"
 #include "masks/MaskList.h"
 
 #include <QByteArray>

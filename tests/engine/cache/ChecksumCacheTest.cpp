@@ -1,9 +1,9 @@
 #include "engine/cache/ChecksumCache.h"
 
-#include "engine/cache/CacheVolumes.h"
-#include "engine/system/MountTable.h"
 #include "engine/Progress.h"
 #include "engine/SearchDriver.h"
+#include "engine/cache/CacheVolumes.h"
+#include "engine/system/MountTable.h"
 #include "support/TempTree.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "engine/walk/FileWalker.h"
 
-#include "engine/system/MountTable.h"
 #include "base/PathText.h"
 #include "engine/Progress.h"
+#include "engine/system/MountTable.h"
 #include "engine/system/WorkerPool.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "engine/walk/FolderListing.h"
 
+#include "engine/Progress.h"
 #include "engine/system/Descriptors.h"
 #include "engine/system/MountTable.h"
-#include "engine/Progress.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
 #include "engine/walk/PathExpansion.h"
 
 #include "engine/system/MountTable.h"
-#include "engine/walk/PathListEntry.h"
 #include "engine/text/Texts.h"
+#include "engine/walk/PathListEntry.h"
 #include "support/ScopedTranslator.h"
 
 #include <QDir>
