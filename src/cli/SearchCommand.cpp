@@ -48,7 +48,8 @@ void WriteCsv(Io& io, const SearchResult& result)
     }
 }
 
-void WriteJson(Io& io, const SearchResult& result)
+// With keep rules, each group says which of its files (in search order) stays.
+void WriteJson(Io& io, const SearchResult& result, const KeepRules& keep)
 {
     WriteOut(io, "{\"groups\":[");
     QByteArray text;
@@ -63,7 +64,10 @@ void WriteJson(Io& io, const SearchResult& result)
                 text += ',';
             text += JsonString(group.files[i].path());
         }
-        text += "]}";
+        text += ']';
+        if (!keep.isEmpty())
+            text += ",\"keep\":" + QByteArray::number(qulonglong(keep.KeptIndex(group)));
+        text += '}';
         WriteOut(io, text);
     }
     WriteOut(io, "],\"duplicateCount\":" + QByteArray::number(result.duplicateCount) +
@@ -143,7 +147,7 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     if (options->checksumCache)
         cache = ChecksumCache::Open(ChecksumCache::DefaultFile(), cacheNote);
     driver.UseCache(cache.get());
-    const SearchResult result = driver.Run(options->request);
+    SearchResult result = driver.Run(options->request);
     progress.Clear();
     // The cache only saves time: its trouble is one line, never the search's failure.
     if (cache && !cache->note().isEmpty())
@@ -156,6 +160,10 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     }
     if (NothingWalked(result.walk, io, "search"))
         return kExitFailed;
+
+    // Text and CSV show the kept file as the head; JSON keeps the search's order and names it.
+    if (!options->keep.isEmpty() && options->format != OutputFormat::Json)
+        options->keep.Order(result.groups);
 
     // The summary on stderr follows only results that were written whole.
     switch (options->format) {
@@ -172,7 +180,7 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
         Write(io.err, Summary(result));
         break;
     case OutputFormat::Json:
-        WriteJson(io, result);
+        WriteJson(io, result, options->keep);
         if (!FinishOut(io, "search"))
             return kExitFailed;
         Write(io.err, Summary(result));

@@ -5,6 +5,7 @@
 #include "engine/system/MountTable.h"
 #include "engine/text/DateInput.h"
 #include "engine/text/Texts.h"
+#include "engine/walk/PathListEntry.h"
 
 #include <QCommandLineParser>
 #include <QSettings>
@@ -115,7 +116,13 @@ QString SearchHelpText(const QByteArray& command)
                                "  --threads N          threads that walk folders and read files, on every disk\n"
                                "                       (default: one per processor, one reader at a time on a\n"
                                "                       spinning disk)\n"
-                               "  --no-cache           read every file: neither use nor fill the checksum cache\n");
+                               "  --no-cache           read every file: neither use nor fill the checksum cache\n"
+                               "  --keep RULES         which file of each group to keep, printed first (json: \"keep\",\n"
+                               "                       its index): a comma list of in=PATH (files below PATH;\n"
+                               "                       repeatable, the first folder wins), newest, oldest,\n"
+                               "                       shortest-path, longest-path, shallowest, deepest,\n"
+                               "                       no-copy-suffix, first; ties fall to the next rule, last\n"
+                               "                       to the search's order\n");
     else
         text += QStringLiteral("  --threads N          threads that walk folders (default: one per processor)\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
@@ -141,10 +148,11 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     const QCommandLineOption threads(QStringLiteral("threads"), {}, QStringLiteral("N"));
     const QCommandLineOption noProfile(QStringLiteral("no-profile"));
     const QCommandLineOption noCache(QStringLiteral("no-cache"));
+    const QCommandLineOption keep(QStringLiteral("keep"), {}, QStringLiteral("RULES"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({mask, minSize, maxSize, since, until, attributes, reverse, noProfile, threads, help});
     if (command != "list")
-        parser.addOptions({format, noCache});
+        parser.addOptions({format, noCache, keep});
 
     QStringList words{QStringLiteral("gemmary-cli")};
     for (const auto& a : args)
@@ -252,6 +260,20 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
             return outcome;
         }
         options.threads = n;
+    }
+
+    if (searching && parser.isSet(keep)) {
+        // Several --keep options are one list, in their order.
+        KeepRules::Parsed rules =
+            KeepRules::Parse(EncodePath(parser.values(keep).join(u',')), EncodePath(WorkingFolder()));
+        if (!rules.rules) {
+            error = rules.error;
+            return outcome;
+        }
+        error = rules.rules->CheckFolders();
+        if (!error.isEmpty())
+            return outcome;
+        options.keep = std::move(*rules.rules);
     }
 
     options.checksumCache = settings.checksumCache && !(searching && parser.isSet(noCache));

@@ -2,6 +2,7 @@
 // The options that `search` and `list` share, read into a search request.
 
 #include "engine/SearchDriver.h"
+#include "results/KeepRules.h"
 
 #include <QByteArray>
 #include <QList>
@@ -22,6 +23,7 @@ struct SearchOptions {
     OutputFormat format = OutputFormat::Text;
     int threads = 0; // 0 = one per processor
     bool checksumCache = true; // the profile's setting, off with --no-cache
+    KeepRules keep;            // --keep; empty: the groups as the search found them
     bool help = false;
 };
 

@@ -337,6 +337,95 @@ TEST_F(SearchCommandTest, NamesThatAreNotUtf8SurviveEveryFormat)
     EXPECT_FALSE(QJsonDocument::fromJson(json.out).isNull());
 }
 
+// The kept file heads its group in text and CSV (with the group's size and checksums); JSON keeps
+// the search's order and gives the kept file's index. A group with no file in the keep folder
+// stays as the search found it.
+TEST_F(SearchCommandTest, KeepFolderPutsTheKeptFileFirst)
+{
+    const auto download = tree.file("Downloads/IMG_2041 (1).jpg", QByteArray(3000, 'p'));
+    const auto picture = tree.file("Pictures/2020/IMG_2041.jpg", QByteArray(3000, 'p'));
+    const auto near = tree.file("Pictures2/b.txt", "bb");
+    const auto other = tree.file("Pictures3/b.txt", "bb");
+    const QList<QByteArray> keep{"--keep", "in=" + tree.path("Pictures")};
+
+    const CliRun text = Cli(QList<QByteArray>{"search", "--no-profile"} + keep + QList<QByteArray>{tree.root()});
+    ASSERT_EQ(text.status, 0) << text.err.constData();
+    EXPECT_EQ(text.out, picture + "\n" + download + "\n\n" + near + "\n" + other + "\n\n" +
+                            "2 duplicate file(s) found  (3 KB)\n");
+
+    const CliRun csv =
+        Cli(QList<QByteArray>{"search", "--no-profile", "--format", "csv"} + keep + QList<QByteArray>{tree.root()});
+    ASSERT_EQ(csv.status, 0) << csv.err.constData();
+    const auto rows = ParseCsv(csv.out);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0][0], picture);
+    EXPECT_EQ(rows[0][2], "3000");
+    EXPECT_FALSE(rows[0][3].isEmpty());
+    EXPECT_EQ(rows[1][0], download);
+    EXPECT_EQ(rows[1][2], "");
+    EXPECT_EQ(rows[1][3], "");
+    EXPECT_EQ(rows[2][0], near);
+
+    const CliRun json =
+        Cli(QList<QByteArray>{"search", "--no-profile", "--format", "json"} + keep + QList<QByteArray>{tree.root()});
+    ASSERT_EQ(json.status, 0) << json.err.constData();
+    const QJsonArray groups = QJsonDocument::fromJson(json.out).object()[QStringLiteral("groups")].toArray();
+    ASSERT_EQ(groups.size(), 2);
+    const QJsonObject photos = groups[0].toObject();
+    EXPECT_EQ(photos[QStringLiteral("files")].toArray(),
+              QJsonArray({QString::fromUtf8(download), QString::fromUtf8(picture)}));
+    EXPECT_EQ(photos[QStringLiteral("keep")].toInteger(-1), 1);
+    EXPECT_EQ(groups[1].toObject()[QStringLiteral("keep")].toInteger(-1), 0);
+    EXPECT_EQ(json.err, "2 duplicate file(s) found  (3 KB)\n");
+
+    // Without --keep, no group says which file stays.
+    const CliRun plain = Cli({"search", "--no-profile", "--format", "json", tree.root()});
+    EXPECT_FALSE(plain.out.contains("\"keep\"")) << plain.out.constData();
+}
+
+// Rules apply in their order, across several --keep options, and a relative keep folder is taken
+// against the working folder.
+TEST_F(SearchCommandTest, KeepRulesFallThroughAndTakeRelativeFolders)
+{
+    tree.file("a/x", "same");
+    const auto copy = tree.file("b/x (1)", "same");
+    tree.file("b/x", "same");
+    workingFolder = QString::fromUtf8(tree.root());
+
+    const CliRun run = Cli({"search", "--no-profile", "--keep", "in=./b/", "--keep", "no-copy-suffix", "."});
+    ASSERT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_TRUE(run.out.startsWith("./b/x\n")) << run.out.constData();
+    EXPECT_EQ(run.out.count('\n'), 5) << run.out.constData();
+
+    const CliRun longest = Cli({"search", "--no-profile", "--keep", "longest-path", tree.root()});
+    EXPECT_TRUE(longest.out.startsWith(copy + "\n")) << longest.out.constData();
+    const CliRun first = Cli({"search", "--no-profile", "--keep", "first,longest-path", tree.root()});
+    EXPECT_TRUE(first.out.startsWith(tree.path("a/x") + "\n")) << first.out.constData();
+}
+
+TEST_F(SearchCommandTest, BadKeepRulesExitWithTwoNamingTheRule)
+{
+    tree.file("f", "x");
+    const struct {
+        QByteArray rules;
+        QByteArray message;
+    } cases[] = {
+        {"newest,newst", "Unknown keep rule \"newst\""},
+        {"in=", "\"in=\" names no folder"},
+        {"", "keep rules are empty"},
+        {"in=" + tree.path("missing"), "No such file or directory"},
+        {"in=" + tree.path("f"), "is not a folder"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Cli({"search", "--no-profile", "--keep", c.rules, tree.root()});
+        EXPECT_EQ(run.status, 2) << c.rules.constData();
+        EXPECT_TRUE(run.err.contains(c.message)) << run.err.constData();
+        EXPECT_TRUE(run.out.isEmpty()) << run.out.constData();
+    }
+    const CliRun help = Cli({"search", "--help"});
+    EXPECT_TRUE(help.out.contains("--keep RULES")) << help.out.constData();
+}
+
 TEST_F(SearchCommandTest, BadValuesExitWithTwoAndTheProgramsMessage)
 {
     struct Case {
