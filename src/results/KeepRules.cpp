@@ -169,33 +169,40 @@ QString KeepRules::CheckFolders()
     return {};
 }
 
-void KeepRules::NormalizeFolder(const FileRecord& record) const
+QByteArrayView KeepRules::NormalFolder(const FileRecord& record) const
 {
-    NormalizePath(record.folder(), workingFolder_, scratch_);
+    const QByteArrayView folder = record.folder(); // ends with "/"
+    bool normal = folder.startsWith('/');
+    for (qsizetype i = 1; normal && i < folder.size(); ++i)
+        if (folder[i - 1] == '/')
+            normal = folder[i] != '/' && !(folder[i] == '.' && (folder[i + 1] == '/' || (folder[i + 1] == '.' && folder[i + 2] == '/')));
+    if (normal)
+        return folder.size() == 1 ? folder : folder.chopped(1);
+    NormalizePath(folder, workingFolder_, scratch_);
+    return scratch_;
 }
 
-bool KeepRules::ScratchBelow(const KeepRule& rule) const
+bool KeepRules::Below(QByteArrayView folder, const KeepRule& rule)
 {
-    const auto below = [this](const QByteArray& folder) {
-        if (folder.isEmpty())
+    const auto below = [folder](const QByteArray& keep) {
+        if (keep.isEmpty())
             return false;
-        if (folder == "/")
+        if (keep == "/")
             return true;
-        return scratch_.startsWith(folder) && (scratch_.size() == folder.size() || scratch_[folder.size()] == '/');
+        return folder.startsWith(keep) && (folder.size() == keep.size() || folder[keep.size()] == '/');
     };
     return below(rule.folder) || below(rule.realFolder);
 }
 
 bool KeepRules::IsProtected(const FileRecord& record) const
 {
-    bool normalized = false;
+    QByteArrayView folder;
     for (const KeepRule& rule : rules_) {
         if (rule.kind != KeepRuleKind::InFolder)
             continue;
-        if (!normalized)
-            NormalizeFolder(record);
-        normalized = true;
-        if (ScratchBelow(rule))
+        if (folder.isNull())
+            folder = NormalFolder(record);
+        if (Below(folder, rule))
             return true;
     }
     return false;
@@ -204,17 +211,16 @@ bool KeepRules::IsProtected(const FileRecord& record) const
 void KeepRules::Keys(const FileRecord& record, std::size_t index, std::vector<qint64>& keys) const
 {
     keys.resize(rules_.size());
-    bool normalized = false;
+    QByteArrayView folder;
     for (std::size_t r = 0; r < rules_.size(); ++r) {
         const KeepRule& rule = rules_[r];
         qint64& key = keys[r];
         // ~x turns the order around without the overflow of -x.
         switch (rule.kind) {
         case KeepRuleKind::InFolder:
-            if (!normalized)
-                NormalizeFolder(record);
-            normalized = true;
-            key = ScratchBelow(rule) ? 0 : 1;
+            if (folder.isNull())
+                folder = NormalFolder(record);
+            key = Below(folder, rule) ? 0 : 1;
             break;
         case KeepRuleKind::Newest:
             key = ~record.writeTime.ticks;
@@ -248,15 +254,13 @@ std::size_t KeepRules::KeptIndex(const DuplicateGroup& group) const
 {
     if (rules_.empty() || group.files.size() < 2)
         return 0;
-    std::vector<qint64> best;
-    std::vector<qint64> candidate;
-    Keys(group.files[0], 0, best);
+    Keys(group.files[0], 0, best_);
     std::size_t kept = 0;
     for (std::size_t i = 1; i < group.files.size(); ++i) {
-        Keys(group.files[i], i, candidate);
+        Keys(group.files[i], i, candidate_);
         // Strictly better only: on a tie the earlier file stays, so the search's order decides last.
-        if (candidate < best) {
-            std::swap(best, candidate);
+        if (candidate_ < best_) {
+            std::swap(best_, candidate_);
             kept = i;
         }
     }

@@ -73,13 +73,17 @@ public:
 private:
     // Fills `keys` with the file's rank under each rule: lower is better.
     void Keys(const FileRecord& record, std::size_t index, std::vector<qint64>& keys) const;
-    // Normalizes the record's folder into scratch_.
-    void NormalizeFolder(const FileRecord& record) const;
-    bool ScratchBelow(const KeepRule& rule) const;
+    // The record's folder, normalized: a view of its own text when that is normal already (the
+    // common case, at no cost), else of scratch_. Valid until the next call.
+    QByteArrayView NormalFolder(const FileRecord& record) const;
+    static bool Below(QByteArrayView folder, const KeepRule& rule);
 
     std::vector<KeepRule> rules_;
     QByteArray workingFolder_;
-    mutable QByteArray scratch_; // the normalized folder of the record at hand (so: one thread at a time)
+    // Reused for every file (so: one thread at a time).
+    mutable QByteArray scratch_;
+    mutable std::vector<qint64> best_;
+    mutable std::vector<qint64> candidate_;
 };
 
 struct KeepRules::Parsed {

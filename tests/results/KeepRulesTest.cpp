@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeepCase{"InFolderWrittenWithDotsAndSlashes", {{"/p/q/x"}, {"/p/keep/x"}}, "in=/p/q/../keep/./", 1},
         KeepCase{"InFolderRelativeToTheWorkingFolder", {{"/elsewhere/x"}, {"/work/keep/x"}}, "in=keep", 1},
         KeepCase{"RelativeRecordsTakenAgainstTheWorkingFolder", {{"other/x"}, {"./keep/x"}}, "in=/work/keep", 1},
+        KeepCase{"UntidyRecordPaths", {{"/work/keepx/x"}, {"/work//keep/./x"}}, "in=/work/keep", 1},
+        KeepCase{"RecordPathsWithDotDot", {{"/work/keep/../x"}, {"/work/no/../keep/x"}}, "in=/work/keep", 1},
         KeepCase{"InTheRootHoldsEverything", {{"/a/x"}, {"/b/x"}}, "in=/", 0},
         KeepCase{"FirstKeepFolderWins", {{"/b/x"}, {"/a/x"}, {"/c/x"}}, "in=/a,in=/b", 1},
         KeepCase{"SeveralProtectedKeepTheFirstByTheNextRule",
