@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
+#include <memory>
 #include <sys/stat.h>
 
 namespace gemmary {
@@ -162,9 +162,9 @@ QString KeepRules::CheckFolders()
         }
         if (!S_ISDIR(st.st_mode))
             return QStringLiteral("The keep folder \"%1\" is not a folder.").arg(DecodePath(rule.folder));
-        char real[PATH_MAX];
-        if (::realpath(rule.folder.constData(), real) != nullptr && rule.folder != real)
-            rule.realFolder = real;
+        const std::unique_ptr<char, decltype(&std::free)> real(::realpath(rule.folder.constData(), nullptr), &std::free);
+        if (real && rule.folder != real.get())
+            rule.realFolder = real.get();
     }
     return {};
 }
