@@ -16,8 +16,8 @@ namespace gemmary {
 
 enum class KeepRuleKind : quint8 {
     InFolder,     // below the rule's folder
-    Newest,       // latest modification time
-    Oldest,       // earliest modification time
+    Newest,       // latest modification time, as the list shows it (local time: within the hour the
+    Oldest,       // clocks go back, two files can tie or swap)
     ShortestPath, // fewest bytes in the whole path
     LongestPath,
     Shallowest, // fewest folders above the file
@@ -28,7 +28,7 @@ enum class KeepRuleKind : quint8 {
 
 struct KeepRule {
     KeepRuleKind kind = KeepRuleKind::First;
-    QByteArray folder;     // InFolder only: absolute, without "." or ".." parts, no "/" at the end but "/"
+    QByteArray folder;     // InFolder only: absolute, with no ".", ".." or empty parts; "/" for the root
     QByteArray realFolder; // the same folder with its links resolved, when that differs (the walk
                            // names a file by its path without links when it meets it twice)
 };
