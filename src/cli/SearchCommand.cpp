@@ -1,4 +1,5 @@
 #include "cli/Commands.h"
+#include "cli/SearchAction.h"
 #include "cli/SearchOptions.h"
 #include "cli/TerminalProgress.h"
 
@@ -161,6 +162,11 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
     if (NothingWalked(result.walk, io, "search"))
         return kExitFailed;
 
+    // Planned on the search's order, which the keep rules' last tie-break is.
+    KeepPlan plan;
+    if (options->action != CliAction::None)
+        plan = PlanKeeping(result.groups, options->keep);
+
     // Text and CSV show the kept file as the head; JSON keeps the search's order and names it.
     if (!options->keep.isEmpty() && options->format != OutputFormat::Json)
         options->keep.Order(result.groups);
@@ -187,6 +193,12 @@ int RunSearch(const QList<QByteArray>& args, Io& io)
         break;
     }
     Write(io.err, SkippedNote(result.walk, result.unreadableFiles));
+    if (options->dryRun) {
+        WritePlan(io, plan, options->action);
+        return FinishOut(io, "search") ? kExitOk : kExitFailed;
+    }
+    if (options->action != CliAction::None)
+        return ActOnPlan(io, plan, options->action, options->compareContents);
     return kExitOk;
 }
 

@@ -122,13 +122,19 @@ QString SearchHelpText(const QByteArray& command)
                                "                       repeatable, the first folder wins), newest, oldest,\n"
                                "                       shortest-path, longest-path, shallowest, deepest,\n"
                                "                       no-copy-suffix, first; ties fall to the next rule, last\n"
-                               "                       to the search's order\n");
+                               "                       to the search's order\n"
+                               "  --action ACTION      trash or delete every file of each group that is not kept\n"
+                               "                       and not below an in= folder, each only while a copy with\n"
+                               "                       the same contents stays; refusals are named on stderr\n"
+                               "  --dry-run            with --action: print ACTION, PATH and the kept copy,\n"
+                               "                       tab-separated, one line per file, and touch nothing\n");
     else
         text += QStringLiteral("  --threads N          threads that walk folders (default: one per processor)\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"
                            "Exit status: 0 done (with or without duplicates), 1 the search could not run or its\n"
-                           "results could not be written, 2 a bad option or value.\n");
+                           "results could not be written, or --action left a file where it was, 2 a bad option\n"
+                           "or value.\n");
     return text;
 }
 
@@ -149,10 +155,12 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     const QCommandLineOption noProfile(QStringLiteral("no-profile"));
     const QCommandLineOption noCache(QStringLiteral("no-cache"));
     const QCommandLineOption keep(QStringLiteral("keep"), {}, QStringLiteral("RULES"));
+    const QCommandLineOption action(QStringLiteral("action"), {}, QStringLiteral("ACTION"));
+    const QCommandLineOption dryRun(QStringLiteral("dry-run"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOptions({mask, minSize, maxSize, since, until, attributes, reverse, noProfile, threads, help});
     if (command != "list")
-        parser.addOptions({format, noCache, keep});
+        parser.addOptions({format, noCache, keep, action, dryRun});
 
     QStringList words{QStringLiteral("gemmary-cli")};
     for (const auto& a : args)
@@ -275,6 +283,26 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
             return outcome;
         options.keep = std::move(*rules.rules);
     }
+
+    if (searching && parser.isSet(action)) {
+        const QString a = parser.value(action);
+        if (a == u"trash")
+            options.action = CliAction::Trash;
+        else if (a == u"delete")
+            options.action = CliAction::Delete;
+        else {
+            error = QStringLiteral("Unknown action \"%1\": use trash or delete.").arg(a);
+            return outcome;
+        }
+    }
+    if (searching && parser.isSet(dryRun)) {
+        if (options.action == CliAction::None) {
+            error = QStringLiteral("--dry-run shows what --action would do: give --action as well.");
+            return outcome;
+        }
+        options.dryRun = true;
+    }
+    options.compareContents = settings.compareBeforeDelete;
 
     options.checksumCache = settings.checksumCache && !(searching && parser.isSet(noCache));
 

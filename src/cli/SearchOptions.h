@@ -18,12 +18,18 @@ namespace gemmary::cli {
 
 enum class OutputFormat { Text, Csv, Json };
 
+// What --action does with every file that is not kept.
+enum class CliAction { None, Trash, Delete };
+
 struct SearchOptions {
     SearchRequest request;
     OutputFormat format = OutputFormat::Text;
     int threads = 0; // 0 = one per processor
     bool checksumCache = true; // the profile's setting, off with --no-cache
     KeepRules keep;            // --keep; empty: the groups as the search found them
+    CliAction action = CliAction::None;
+    bool dryRun = false;          // --dry-run: print what the action would do, touch nothing
+    bool compareContents = true;  // the profile's "compare before delete"
     bool help = false;
 };
 
