@@ -133,8 +133,9 @@ QString SearchHelpText(const QByteArray& command)
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
                            "  -h, --help           show this help\n\n"
                            "Exit status: 0 done (with or without duplicates), 1 the search could not run or its\n"
-                           "results could not be written, or --action left a file where it was, 2 a bad option\n"
-                           "or value.\n");
+                           "results could not be written");
+    text += command == "list" ? QStringLiteral(", 2 a bad option or value.\n")
+                              : QStringLiteral(", or --action left a file\nwhere it was, 2 a bad option or value.\n");
     return text;
 }
 

@@ -172,5 +172,13 @@ TEST_F(ActionTest, BadActionOptionsExitWithTwo)
         EXPECT_TRUE(Exists(file)) << file.constData();
 }
 
+TEST_F(ActionTest, SearchHelpNamesBothOptionsAndListHelpNeither)
+{
+    const CliRun search = Cli({"search", "--help"});
+    EXPECT_TRUE(search.out.contains("--action ACTION") && search.out.contains("--dry-run")) << search.out.constData();
+    const CliRun list = Cli({"list", "--help"});
+    EXPECT_FALSE(list.out.contains("--action") || list.out.contains("--dry-run")) << list.out.constData();
+}
+
 } // namespace
 } // namespace gemmary
