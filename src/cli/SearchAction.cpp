@@ -2,13 +2,39 @@
 
 #include "actions/FileDeletion.h"
 #include "base/DisplayPath.h"
+#include "base/PathText.h"
 #include "engine/text/Texts.h"
+#include "engine/walk/PathListEntry.h"
 
 namespace gemmary::cli {
 
 namespace {
 
 QByteArray ActionName(CliAction action) { return action == CliAction::Delete ? "delete" : "trash"; }
+
+// The checks reach each file through folders opened from "/": the paths of a search given relative
+// folders are taken against the working folder, as the search took them.
+DeletionPlan Absolute(DeletionPlan plan)
+{
+    QByteArray folder = EncodePath(WorkingFolder());
+    if (!folder.endsWith('/'))
+        folder += '/';
+    const auto fix = [&folder](DeleteTarget& target) {
+        if (target.path.startsWith('/'))
+            return;
+        QByteArrayView rest = target.path;
+        while (rest.startsWith("./"))
+            rest = rest.sliced(2);
+        target.path = QByteArray(folder).append(rest);
+    };
+    for (DeletionGroup& group : plan.groups) {
+        for (DeleteTarget& target : group.going)
+            fix(target);
+        for (DeleteTarget& target : group.staying)
+            fix(target);
+    }
+    return plan;
+}
 
 } // namespace
 
@@ -28,7 +54,8 @@ int ActOnPlan(Io& io, const KeepPlan& plan, CliAction action, bool compareConten
     const std::atomic<bool> cancel{false};
     const DeleteOptions options{action == CliAction::Delete ? DeleteMode::Permanent : DeleteMode::Trash,
                                 compareContents};
-    const std::vector<DeleteResult> results = DeleteFiles(plan.plan, options, cancel);
+    // The messages name the files as the results did.
+    const std::vector<DeleteResult> results = DeleteFiles(Absolute(plan.plan), options, cancel);
 
     int done = 0;
     int gone = 0;

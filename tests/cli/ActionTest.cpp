@@ -33,7 +33,7 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), QFile::decodeName(dataHome));
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QFile::decodeName(work.root()));
+        process.setWorkingDirectory(QFile::decodeName(workingFolder.isEmpty() ? work.root() : workingFolder));
         QStringList words;
         for (const auto& a : args)
             words.append(QString::fromUtf8(a));
@@ -69,6 +69,7 @@ protected:
     TempTree work; // the program's working folder: nothing may appear in it
     TempTree tree;
     QByteArray dataHome = home.path(".local/share");
+    QByteArray workingFolder; // the program's, when not `work`
     QByteArray download, picture, safe, first, second, third, unique;
 };
 
@@ -127,6 +128,23 @@ TEST_F(ActionTest, DryRunPrintsThePlanAndTouchesNothing)
             EXPECT_TRUE(Exists(file)) << file.constData();
         EXPECT_TRUE(Trashed().isEmpty());
     }
+}
+
+// Relative paths are searched and shown from the working folder; the action reaches the same files.
+TEST_F(ActionTest, RelativePathsAreActedOnFromTheWorkingFolder)
+{
+    MakeTree();
+    workingFolder = tree.root();
+    const CliRun dry = Cli({"search", "--no-profile", "--keep", "in=Pictures", "--action", "trash", "--dry-run", "."});
+    EXPECT_EQ(dry.status, 0) << dry.err.constData();
+    EXPECT_TRUE(dry.out.contains("trash\t./Downloads/IMG (1).jpg\t./Pictures/IMG.jpg\n")) << dry.out.constData();
+
+    const CliRun run = Cli({"search", "--no-profile", "--keep", "in=Pictures", "--action", "trash", "./Downloads", "Pictures"});
+    EXPECT_EQ(run.status, 0) << run.err.constData();
+    EXPECT_EQ(run.err, "1 file(s) moved to the trash (3 KB), 0 refused\n");
+    EXPECT_FALSE(Exists(download));
+    EXPECT_TRUE(Exists(picture));
+    EXPECT_EQ(Trashed(), QStringList{QStringLiteral("IMG (1).jpg")});
 }
 
 // A file the trash will not take stays, is named (as shown, escapes and all) with the cause, and
