@@ -127,7 +127,8 @@ QString SearchHelpText(const QByteArray& command)
                                "                       and not below an in= folder, each only while a copy with\n"
                                "                       the same contents stays; refusals are named on stderr\n"
                                "  --dry-run            with --action: print ACTION, PATH and the kept copy,\n"
-                               "                       tab-separated, one line per file, and touch nothing\n");
+                               "                       tab-separated, one line per file, and touch nothing\n"
+                               "                       (text output only)\n");
     else
         text += QStringLiteral("  --threads N          threads that walk folders (default: one per processor)\n");
     text += QStringLiteral("  --no-profile         use the built-in defaults instead of the saved settings\n"
@@ -299,6 +300,11 @@ ParseOutcome ParseSearchOptions(const QByteArray& command, const QList<QByteArra
     if (searching && parser.isSet(dryRun)) {
         if (options.action == CliAction::None) {
             error = QStringLiteral("--dry-run shows what --action would do: give --action as well.");
+            return outcome;
+        }
+        // The plan's lines follow the results on standard output: a CSV or JSON file would no longer parse.
+        if (options.format != OutputFormat::Text) {
+            error = QStringLiteral("--dry-run writes its plan as text lines: leave out --format csv or json.");
             return outcome;
         }
         options.dryRun = true;

@@ -177,6 +177,8 @@ TEST_F(ActionTest, BadActionOptionsExitWithTwo)
         {{"search", "--action", "move=/tmp"}, "Unknown action \"move=/tmp\": use trash or delete."},
         {{"search", "--action", "Trash"}, "Unknown action \"Trash\": use trash or delete."},
         {{"search", "--dry-run"}, "give --action as well"},
+        {{"search", "--action", "trash", "--dry-run", "--format", "json"}, "leave out --format csv or json"},
+        {{"search", "--action", "trash", "--dry-run", "--format", "csv"}, "leave out --format csv or json"},
         {{"list", "--action", "trash"}, "Unknown option 'action'"},
         {{"list", "--dry-run"}, "Unknown option 'dry-run'"},
     };
