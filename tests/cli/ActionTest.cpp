@@ -1,11 +1,11 @@
 // gemmary-cli search --action and --dry-run, run as a user would: a real process on a real tree,
 // with a home of its own, so that the trash it fills is one the test can look into.
 
+#include "cli/CliProcess.h"
 #include "support/TempTree.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -13,33 +13,16 @@
 namespace gemmary {
 namespace {
 
+using test::CliRun;
 using test::TempTree;
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 class ActionTest : public ::testing::Test {
 protected:
     CliRun Cli(const QList<QByteArray>& args)
     {
-        QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), QFile::decodeName(home.root()));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QFile::decodeName(home.path("config")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), QFile::decodeName(home.path("cache")));
+        QProcessEnvironment env = test::CliEnvironment(QFile::decodeName(home.root().chopped(1)));
         env.insert(QStringLiteral("XDG_DATA_HOME"), QFile::decodeName(dataHome));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QFile::decodeName(workingFolder.isEmpty() ? work.root() : workingFolder));
-        QStringList words;
-        for (const auto& a : args)
-            words.append(QString::fromUtf8(a));
-        process.start(QStringLiteral(GEMMARY_CLI_PATH), words);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return CliRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return test::RunCli(args, env, QFile::decodeName(workingFolder.isEmpty() ? work.root() : workingFolder));
     }
 
     static bool Exists(const QByteArray& path) { return QFileInfo::exists(QFile::decodeName(path)); }

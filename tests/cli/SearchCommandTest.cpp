@@ -2,6 +2,7 @@
 // temporary home so that no real profile is read.
 
 #include "support/LoopMount.h"
+#include "cli/CliProcess.h"
 #include "support/TempTree.h"
 
 #include <QJsonArray>
@@ -31,13 +32,8 @@
 namespace gemmary {
 namespace {
 
+using test::CliRun;
 using test::TempTree;
-
-struct CliRun {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 // Reads RFC 4180 CSV: quoted cells may hold commas, doubled quotes and line breaks.
 std::vector<std::vector<QByteArray>> ParseCsv(const QByteArray& text)
@@ -80,20 +76,16 @@ protected:
     // `openFiles` > 0 runs the program under that limit on open files (soft and hard, as `ulimit -n`).
     CliRun Cli(const QList<QByteArray>& args, rlim_t openFiles = 0)
     {
-        QProcess process;
+        std::function<void()> inChild;
         if (openFiles > 0)
-            process.setChildProcessModifier([openFiles] {
+            inChild = [openFiles] {
                 // Only the standard three stay open, whatever the test runner left open: the limit
                 // is then the same on every machine.
                 ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
                 const struct rlimit limit {openFiles, openFiles};
                 ::setrlimit(RLIMIT_NOFILE, &limit);
-            });
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+            };
+        QProcessEnvironment env = test::CliEnvironment(home.path());
         if (adjustEnvironment)
             adjustEnvironment(env);
         if (openFiles > 0) {
@@ -106,15 +98,7 @@ protected:
                 file.write("vptr:*\nvptr_check:*\n");
             env.insert(QStringLiteral("UBSAN_OPTIONS"), QStringLiteral("suppressions=") + suppressions);
         }
-        process.setProcessEnvironment(env);
-        if (!workingFolder.isEmpty())
-            process.setWorkingDirectory(workingFolder);
-        QStringList words;
-        for (const auto& a : args)
-            words.append(QString::fromLocal8Bit(a)); // the test's own names are valid UTF-8
-        process.start(QStringLiteral(GEMMARY_CLI_PATH), words);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        return CliRun{process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+        return test::RunCli(args, env, workingFolder, inChild);
     }
 
     void SaveProfile(const QByteArray& ini)
